@@ -199,16 +199,27 @@ class Parser {
 
 ParsedScript ParseScript(std::string_view text) { return Parser().Run(text); }
 
+// Greedy with one back-track point, so many stars against a long URL stay
+// linear in practice instead of trying every split.
 bool UrlMatches(std::wstring_view pattern, std::wstring_view url) {
-  size_t star = pattern.find(L'*');
-  if (star == std::wstring_view::npos) return pattern == url;
-  std::wstring_view head = pattern.substr(0, star);
-  if (url.substr(0, head.size()) != head) return false;
-  std::wstring_view tail = pattern.substr(star + 1);
-  url.remove_prefix(head.size());
-  for (size_t i = 0; i <= url.size(); ++i)
-    if (UrlMatches(tail, url.substr(i))) return true;
-  return false;
+  size_t p = 0, u = 0;
+  size_t starAt = std::wstring_view::npos, resumeAt = 0;
+  while (u < url.size()) {
+    if (p < pattern.size() && pattern[p] == L'*') {
+      starAt = p++;
+      resumeAt = u;
+    } else if (p < pattern.size() && pattern[p] == url[u]) {
+      ++p;
+      ++u;
+    } else if (starAt != std::wstring_view::npos) {
+      p = starAt + 1;
+      u = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == L'*') ++p;
+  return p == pattern.size();
 }
 
 const ScriptPage* FindPage(const Script& script, std::wstring_view url) {

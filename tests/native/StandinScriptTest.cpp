@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -138,8 +139,24 @@ TEST(StandinScript, MatchesUrlPatterns) {
       {L"*act=gamelogin*server_id=*", L"http://a/?server_id=27&act=gamelogin", false},
       {L"*", L"", true},
       {L"HTTP://A/*", L"http://a/", false},
+      {L"a*b*c", L"abbbc", true},
+      {L"a*b*c", L"acb", false},
+      {L"**x", L"abx", true},
+      {L"*ab", L"aab", true},
+      {L"x*", L"", false},
+      {L"", L"", true},
   };
   for (const Case& c : cases) EXPECT_EQ(UrlMatches(c.pattern, c.url), c.match) << c.pattern << " " << c.url;
+}
+
+// Many stars against a long URL that almost matches must not try every split.
+TEST(StandinScript, ManyStarsAgainstALongUrlStayFast) {
+  std::wstring pattern = L"http://a/" + std::wstring(60, L'*') + L"b" + std::wstring(60, L'*') + L"!";
+  std::wstring url = L"http://a/" + std::wstring(20000, L'b');
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(UrlMatches(pattern, url));
+  EXPECT_TRUE(UrlMatches(pattern, url + L"!"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(StandinScript, FirstMatchingPageWins) {
