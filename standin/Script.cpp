@@ -45,7 +45,13 @@ bool ParseNumber(std::string_view s, T& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool ParseDelay(std::string_view s, int& out) { return ParseNumber(s, out) && out >= 0; }
+// A refused delay leaves the old value in place.
+bool ParseDelay(std::string_view s, int& out) {
+  int ms = 0;
+  if (!ParseNumber(s, ms) || ms < 0) return false;
+  out = ms;
+  return true;
+}
 
 // Texts are the rest of the line; \n, \t and \\ stand for what they say.
 std::wstring Text(std::string_view s) {

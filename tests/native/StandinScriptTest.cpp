@@ -97,6 +97,12 @@ TEST(StandinScript, SkipsBadLinesAndSaysWhere) {
   }
 }
 
+TEST(StandinScript, ARefusedLoadKeepsTheEarlierOne) {
+  ParsedScript parsed = ParseScript("page http://a/\nload 20\nload -2\n");
+  ASSERT_EQ(parsed.problems.size(), 1u);
+  EXPECT_EQ(parsed.script.pages[0].loadMs, 20);
+}
+
 TEST(StandinScript, WaitsThatOverflowTheDelayAreSkipped) {
   ParsedScript parsed = ParseScript("page http://a/\nwait 2147483000\nwait 647\nwait 1\nnavigate http://b/\n");
   ASSERT_EQ(parsed.problems.size(), 1u);
