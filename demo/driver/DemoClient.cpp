@@ -3,7 +3,35 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "ProcessWindows.h"
+namespace {
+
+struct WindowSearch {
+  DWORD processId;  // 0: any process
+  const wchar_t* className;
+  bool visibleOnly;
+  HWND found;
+};
+
+bool HasClass(HWND hwnd, const wchar_t* className) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return std::wcscmp(name, className) == 0;
+}
+
+// A named callback: the window enumerators want the system's calling
+// convention, which a lambda does not have on 32-bit x86.
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (search->processId != 0 && owner != search->processId) return TRUE;
+  if (!HasClass(hwnd, search->className)) return TRUE;
+  if (search->visibleOnly && !IsWindowVisible(hwnd)) return TRUE;
+  search->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
 
 DemoClient::~DemoClient() { Terminate(); }
 
@@ -25,7 +53,9 @@ bool DemoClient::Start(const std::wstring& exePath) {
 }
 
 HWND DemoClient::Window(const wchar_t* className, bool visibleOnly) const {
-  return testsupport::FindProcessWindow(processId_, className, visibleOnly);
+  WindowSearch search{processId_, className, visibleOnly, nullptr};
+  EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 bool DemoClient::WaitUntil(const std::function<bool()>& done, int ms) const {
@@ -68,19 +98,7 @@ void ClickAt(HWND hwnd, int x, int y) {
 }
 
 bool HasDescendant(HWND parent, const wchar_t* className) {
-  struct Search {
-    const wchar_t* className;
-    bool found;
-  } search{className, false};
-  EnumChildWindows(
-      parent,
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        wchar_t name[64] = {};
-        GetClassNameW(hwnd, name, 64);
-        s->found = std::wcscmp(name, s->className) == 0;
-        return !s->found;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  WindowSearch search{0, className, false, nullptr};
+  EnumChildWindows(parent, &MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found != nullptr;
 }
