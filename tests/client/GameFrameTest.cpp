@@ -226,6 +226,12 @@ TEST_F(GameFrameTest, ALoginSwitchesToGameModeAndTheConfirmedCloseReportsTheUser
   const RECT frame = WindowRectOf(frame_);
   EXPECT_EQ(frame.right - frame.left, work.right - work.left);
   EXPECT_EQ(frame.bottom - frame.top, work.bottom - work.top);
+  // The caption draws the page title in white right of the game icon, also
+  // where neither its face nor GDI+'s generic family is installed.
+  const RECT title = {frame.left + 22, frame.top + 4, frame.left + 222, frame.top + 24};
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return gametest::CountNearWhitePixels(title) > 10; },
+                                     5000))
+      << "no page title in the caption";
 
   // The close button stands 1 pixel from the right edge: no leaves everything.
   const int width = frame.right - frame.left;
