@@ -23,25 +23,25 @@ struct DialogSearch {
   HWND found;
 };
 
+BOOL CALLBACK MatchDialog(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<DialogSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (owner != s->processId || window == s->skip || !IsWindowVisible(window) ||
+      std::wstring(name) != L"#32770") {
+    return TRUE;
+  }
+  s->found = window;
+  return FALSE;
+}
+
 // A visible dialog of the process other than skip: the installer's own
 // window, or a message box above it.
 HWND FindDialogOf(DWORD processId, HWND skip) {
   DialogSearch search = {processId, skip, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<DialogSearch*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (owner != s->processId || window == s->skip || !IsWindowVisible(window) ||
-            std::wstring(name) != L"#32770") {
-          return TRUE;
-        }
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  EnumWindows(&MatchDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
