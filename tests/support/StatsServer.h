@@ -53,6 +53,11 @@ struct StatsRequest {
     }
     return nullptr;
   }
+  // The first value of a form field, "<missing>" when there is none.
+  [[nodiscard]] std::string FieldText(std::string_view key) const {
+    const std::string* value = Field(key);
+    return value ? *value : "<missing>";
+  }
 };
 
 inline std::string EnvText(const char* name, const char* fallback) {

@@ -77,8 +77,21 @@ class StandInClient {
   HWND window_ = nullptr;
 };
 
+// Runs a batch file's lines without its final zero byte, on which Wine's
+// command interpreter would spin, and waits for the interpreter to end.
+[[nodiscard]] bool RunBatchLines(const std::wstring& batch);
+
 // Ends the command interpreters a process started (the batch file's).
 void EndChildInterpreters(DWORD parentId = GetCurrentProcessId());
+
+// The host's path of a Wine path; empty outside Wine.
+[[nodiscard]] std::string HostPathOf(const std::wstring& path);
+// A Unix symbolic link at hostLink to hostTarget, made by the host's ln (Wine
+// makes no links itself); true once Wine sees it at windowsLink.
+[[nodiscard]] bool MakeHostLink(const std::string& hostTarget, const std::string& hostLink,
+                                const std::wstring& windowsLink);
+// Removes a link that MakeHostLink made; true once Wine no longer sees it.
+[[nodiscard]] bool RemoveHostLink(const std::string& hostLink, const std::wstring& windowsLink);
 
 // Seconds since 1970 on the local wall clock of the prefix.
 [[nodiscard]] unsigned long long LocalClockSeconds();
