@@ -46,9 +46,7 @@ class HostileRun : public ::testing::Test {
     return MsSince(start);
   }
 
-  fixtures::ScopedRegistryString unmanaged_{HKEY_CURRENT_USER,
-                                            L"Software\\Wine\\AppDefaults\\vd_uninstall.exe\\X11 Driver",
-                                            L"Managed", L"N"};
+  testsupport::ScopedUnmanagedWindows unmanaged_{L"vd_uninstall.exe"};
   fixtures::ScopedDesktop desktop_;
   fixtures::UrlRecorder urls_;
   std::unique_ptr<testsupport::StatsServer> server_;

@@ -72,28 +72,6 @@ std::wstring FreshTempFolder(const std::wstring& name) {
   return folder;
 }
 
-ScopedRegistryString::ScopedRegistryString(HKEY root, std::wstring subKey, std::wstring name,
-                                           const std::wstring& value)
-    : root_(root), subKey_(std::move(subKey)), name_(std::move(name)) {
-  wchar_t old[1024] = {};
-  DWORD size = sizeof old - sizeof(wchar_t);
-  if (RegGetValueW(root_, subKey_.c_str(), name_.empty() ? nullptr : name_.c_str(),
-                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &oldType_, old, &size) == ERROR_SUCCESS)
-    old_ = old;
-  RegSetKeyValueW(root_, subKey_.c_str(), name_.empty() ? nullptr : name_.c_str(), REG_SZ, value.c_str(),
-                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
-
-ScopedRegistryString::~ScopedRegistryString() {
-  const wchar_t* name = name_.empty() ? nullptr : name_.c_str();
-  if (old_) {
-    RegSetKeyValueW(root_, subKey_.c_str(), name, oldType_, old_->c_str(),
-                    static_cast<DWORD>((old_->size() + 1) * sizeof(wchar_t)));
-  } else {
-    RegDeleteKeyValueW(root_, subKey_.c_str(), name);
-  }
-}
-
 UrlRecorder::UrlRecorder()
     : log_(FreshTempFolder(L"urls") + L"\\opened.log"),
       handler_(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command", L"",

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedRegistryString.h"
 #include "UniqueHandle.h"
 
 namespace fixtures {
@@ -20,20 +21,7 @@ void RemoveTree(const std::wstring& path);
 // A fresh, empty folder under the prefix's temporary folder.
 [[nodiscard]] std::wstring FreshTempFolder(const std::wstring& name);
 
-// Sets a registry value for the test's lifetime and puts the old one back.
-class ScopedRegistryString {
- public:
-  ScopedRegistryString(HKEY root, std::wstring subKey, std::wstring name, const std::wstring& value);
-  ~ScopedRegistryString();
-  ScopedRegistryString(const ScopedRegistryString&) = delete;
-  ScopedRegistryString& operator=(const ScopedRegistryString&) = delete;
-
- private:
-  HKEY root_;
-  std::wstring subKey_, name_;
-  std::optional<std::wstring> old_;
-  DWORD oldType_ = REG_SZ;
-};
+using testsupport::ScopedRegistryString;
 
 // Opened web pages go to a log instead of a browser. Wine reads URL handlers
 // from HKLM only.

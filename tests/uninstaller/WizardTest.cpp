@@ -56,11 +56,7 @@ class Wizard : public ::testing::Test {
 
   [[nodiscard]] bool Ended(DWORD waitMs) const { return uninstaller_.Ended(waitMs); }
 
-  // Without a window manager on the test display, Wine waits two seconds for
-  // each hidden or destroyed managed window; the wizard needs no manager.
-  fixtures::ScopedRegistryString unmanaged_{HKEY_CURRENT_USER,
-                                            L"Software\\Wine\\AppDefaults\\vd_uninstall.exe\\X11 Driver",
-                                            L"Managed", L"N"};
+  testsupport::ScopedUnmanagedWindows unmanaged_{L"vd_uninstall.exe"};
   fixtures::ScopedDesktop desktop_;
   fixtures::UrlRecorder urls_;
   testsupport::StatsServer server_;
