@@ -20,6 +20,8 @@ namespace {
 
 using fixtures::PathExists;
 
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
+
 long long MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
@@ -74,7 +76,7 @@ TEST_F(HostileRun, TheReportStepStaysWithinItsBound) {
   long long baselineMs = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixtures::InstalledGame game(std::wstring(L"hostile server ") + std::wstring(c.name, c.name + strlen(c.name)),
+    fixtures::InstalledGame game(L"hostile server " + Wide(c.name),
                                  desktop_.Folder());
     testsupport::StatsServer::Options options;
     options.answer = c.answer;
@@ -130,7 +132,7 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::wstring root = fixtures::FreshTempFolder(std::wstring(L"odd_") + std::wstring(c.name, c.name + strlen(c.name)));
+    const std::wstring root = fixtures::FreshTempFolder(L"odd_" + Wide(c.name));
     const std::wstring beside = root + L"\\beside.dat";
     const std::wstring outside = root + L"\\outside";
     fixtures::WriteTextFile(beside, "beside");
@@ -207,7 +209,7 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
     if (c.shape == Shape::LinksOutside) {
       for (const char* link : {"/folder_link", "/file_link"}) {
         EXPECT_TRUE(fixtures::RemoveHostLink(fixtures::HostPathOf(folder) + link,
-                                             folder + L"\\" + std::wstring(link + 1, link + strlen(link))));
+                                             folder + L"\\" + Wide(link + 1)));
       }
     }
     game.reset();
