@@ -1,6 +1,12 @@
 #!/usr/bin/env python3
 """Loopback statistics server: records every request as one JSON line and answers 200.
 
+With --answer it answers badly instead, to prove that clients survive a hostile
+server: "garbage" (bytes that are no HTTP), "cut-headers" (part of the status
+line and headers, then the connection closes), "cut-body" (full headers that
+promise more body than is sent, then the connection closes) or "silent" (accepts
+and never answers; the request is not recorded).
+
 Each line of the log is an object with the keys
   time          host clock (UTC seconds, float) when the request arrived
   request_line  the request line as received, e.g. "POST / HTTP/1.1"
@@ -24,6 +30,8 @@ import time
 import urllib.parse
 
 QUIT_PATH = "/__quit"
+ANSWERS = ("ok", "garbage", "cut-headers", "cut-body", "silent")
+GARBAGE = b"\x00\xff\xfe SSH-2.0 not http at all \x1b[0m\r\n\x00\x00\x01\x02" * 4
 
 
 def parse_form(body):
@@ -48,12 +56,12 @@ class Recorder:
                 sys.stdout.flush()
 
 
-def make_handler(recorder, reply, silent):
+def make_handler(recorder, reply, mode):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
         def handle_one_request(self):
-            if silent:
+            if mode == "silent":
                 self.swallow()
                 return
             super().handle_one_request()
@@ -92,7 +100,31 @@ def make_handler(recorder, reply, silent):
                 "body_hex": body.hex(),
                 "form": parse_form(body),
             })
-            self.reply(reply)
+            try:
+                self.answer(reply)
+            except OSError:
+                # A client that reads only the start of a long answer closes early.
+                self.close_connection = True
+
+        def answer(self, data):
+            if mode == "ok":
+                self.reply(data)
+                return
+            self.close_connection = True
+            if mode == "garbage":
+                self.wfile.write(GARBAGE)
+            elif mode == "cut-headers":
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/pl")
+            elif mode == "cut-body":
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                                 b"Content-Length: 100000\r\n\r\nok\npartial")
+            self.wfile.flush()
+
+        def finish(self):
+            try:
+                super().finish()
+            except OSError:
+                pass
 
         def quit(self):
             self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nbye\n")
@@ -121,8 +153,10 @@ def main():
     parser.add_argument("--ready-file", help="write the port here once listening")
     parser.add_argument("--reply-size", type=int, default=3,
                         help="bytes of the answer's body (default 3: \"ok\\n\")")
-    parser.add_argument("--silent", action="store_true",
-                        help="accept connections and never answer")
+    parser.add_argument("--answer", choices=ANSWERS, default="ok",
+                        help="how to answer (default ok: 200 with the reply body)")
+    parser.add_argument("--silent", action="store_const", dest="answer", const="silent",
+                        help="accept connections and never answer (--answer silent)")
     parser.add_argument("--lifetime", type=float, default=0,
                         help="end after this many seconds (0: run until /__quit or Ctrl+C)")
     args = parser.parse_args()
@@ -130,7 +164,7 @@ def main():
     reply = (b"ok\n" + b"x" * max(0, args.reply_size - 3))[:max(0, args.reply_size)]
     recorder = Recorder(args.log)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port),
-                                             make_handler(recorder, reply, args.silent))
+                                             make_handler(recorder, reply, args.answer))
     server.daemon_threads = True
     if args.ready_file:
         tmp = args.ready_file + ".tmp"

@@ -53,6 +53,11 @@ bool IsDriveRoot(std::wstring_view folder) {
   return false;
 }
 
+bool IsWithinFolder(std::wstring_view path, std::wstring_view folder) {
+  const std::wstring base = Normalized(folder);
+  return !base.empty() && IsSameOrAbove(base, Normalized(path));
+}
+
 bool IsDeletableInstallation(const FolderFacts& facts) {
   if (!facts.holdsClient || IsDriveRoot(facts.folder)) return false;
   const std::wstring folder = Normalized(facts.folder);

@@ -16,6 +16,10 @@ struct FolderFacts {
 
 [[nodiscard]] bool IsDriveRoot(std::wstring_view folder);
 
+// True when path is folder itself or lies below it (case folded, "\\?\"
+// prefixes and trailing backslashes ignored).
+[[nodiscard]] bool IsWithinFolder(std::wstring_view path, std::wstring_view folder);
+
 // True only when the folder is an installation of the client that may be
 // deleted whole.
 [[nodiscard]] bool IsDeletableInstallation(const FolderFacts& facts);

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "BatchText.h"
+#include "TreeBounds.h"
 #include "UninstallNames.h"
 #include "Win32Handles.h"
 
@@ -44,6 +45,6 @@ void WriteSelfDeleteBatch(std::string folder) {
 }
 
 void HandOverToBatch(const UninstallPlan& plan) {
-  if (!plan.installFolderDeletable) return;
+  if (!plan.installFolderDeletable || !TreeStaysWithin(plan.installFolder)) return;
   if (auto folder = BatchFolderText(plan.installFolder)) WriteSelfDeleteBatch(*folder);
 }

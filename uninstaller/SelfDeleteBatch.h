@@ -15,5 +15,6 @@
 void WriteSelfDeleteBatch(std::string folder);
 
 // The wizard's last step: hands what is left of the installation folder to
-// the batch file, when the folder is an installation of the client.
+// the batch file, when the folder is an installation of the client and
+// nothing left in it leads outside.
 void HandOverToBatch(const UninstallPlan& plan);

@@ -7,7 +7,6 @@
 #include "WinTestSupport.h"
 #include "WindowSearch.h"
 
-namespace {
 std::wstring BuiltClient() {
   wchar_t dir[MAX_PATH] = {};
   DWORD n = GetEnvironmentVariableW(L"VD_BINARY_DIR", dir, MAX_PATH);
@@ -19,15 +18,21 @@ std::wstring BuiltClient() {
   }
   return path + L"\\client\\vd.exe";
 }
-}  // namespace
 
-std::wstring PrepareClientFolder(const std::wstring& name) {
+std::wstring ClientTestBuild(const wchar_t* fileName) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring path = self;
+  return path.substr(0, path.rfind(L'\\') + 1) + fileName;
+}
+
+std::wstring PrepareClientFolder(const std::wstring& name, const std::wstring& built) {
   namespace fs = std::filesystem;
   fs::path folder = fs::path(testsupport::TestOutputDir()) / L"client_runs" / name;
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   fs::create_directories(folder);
-  fs::copy_file(BuiltClient(), folder / L"vd.exe", fs::copy_options::overwrite_existing);
+  fs::copy_file(built, folder / L"vd.exe", fs::copy_options::overwrite_existing);
   return folder.wstring();
 }
 

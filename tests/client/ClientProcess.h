@@ -24,6 +24,11 @@ class ClientProcess {
   HWND frame_ = nullptr;
 };
 
-// A fresh folder under the test output folder holding a copy of the client.
-[[nodiscard]] std::wstring PrepareClientFolder(const std::wstring& name);
+// The shipped client of this build, and a test build of it beside the tests.
+[[nodiscard]] std::wstring BuiltClient();
+[[nodiscard]] std::wstring ClientTestBuild(const wchar_t* fileName);
+// A fresh folder under the test output folder holding a copy of the client
+// (of built) as vd.exe.
+[[nodiscard]] std::wstring PrepareClientFolder(const std::wstring& name,
+                                               const std::wstring& built = BuiltClient());
 [[nodiscard]] std::wstring ClientExeIn(const std::wstring& folder);

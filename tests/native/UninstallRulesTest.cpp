@@ -132,6 +132,24 @@ TEST(InstallFolder, OnlyAnInstallationOutsideGuardedFoldersIsDeleted) {
   }
 }
 
+TEST(InstallFolder, AResolvedPathIsWithinTheTreeOnlyAtOrBelowItsRoot) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* folder;
+    bool within;
+  } cases[] = {
+      {L"\\\\?\\C:\\Games\\Valdris3\\data\\a.dat", L"\\\\?\\C:\\Games\\Valdris3", true},
+      {L"\\\\?\\C:\\Games\\Valdris3", L"\\\\?\\C:\\Games\\Valdris3\\", true},
+      {L"c:\\games\\VALDRIS3\\x", L"\\\\?\\C:\\Games\\Valdris3", true},
+      {L"\\\\?\\C:\\Games\\Valdris3 other\\a.dat", L"\\\\?\\C:\\Games\\Valdris3", false},
+      {L"\\\\?\\C:\\Games", L"\\\\?\\C:\\Games\\Valdris3", false},
+      {L"\\\\?\\Z:\\tmp\\outside\\keep.dat", L"\\\\?\\C:\\Games\\Valdris3", false},
+      {L"\\\\?\\UNC\\server\\share\\games\\a", L"\\\\server\\share\\games", true},
+      {L"\\\\?\\C:\\Games\\Valdris3\\a", L"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWithinFolder(c.path, c.folder), c.within) << c.path << L" in " << c.folder;
+}
+
 TEST(TreeEntry, LinksAreRemovedNotFollowed) {
   struct Case {
     const wchar_t* name;

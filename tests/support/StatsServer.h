@@ -53,6 +53,11 @@ struct StatsRequest {
     }
     return nullptr;
   }
+  // The first value of a form field, "<missing>" when there is none.
+  [[nodiscard]] std::string FieldText(std::string_view key) const {
+    const std::string* value = Field(key);
+    return value ? *value : "<missing>";
+  }
 };
 
 inline std::string EnvText(const char* name, const char* fallback) {
@@ -89,6 +94,9 @@ struct StatsServerOptions {
   int port = 0;            // 0: a free port
   int replySize = -1;      // bytes of the answer's body; -1: the server's default "ok\n"
   bool silent = false;     // accept and never answer
+  // How to answer, one of the server's --answer modes ("garbage", "cut-headers",
+  // "cut-body", "silent"); empty: 200 with the reply body.
+  std::string answer;
   int lifetimeSeconds = 120;
 };
 
@@ -120,6 +128,7 @@ class StatsServer {
                           " --lifetime " + std::to_string(options.lifetimeSeconds);
     if (options.replySize >= 0) command += " --reply-size " + std::to_string(options.replySize);
     if (options.silent) command += " --silent";
+    if (!options.answer.empty()) command += " --answer " + Quote(options.answer);
 
     std::wstring app = Wide(WinePath(python));
     std::wstring line = Wide(command);

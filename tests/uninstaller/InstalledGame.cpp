@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <utility>
+
 #include "PrefixFixtures.h"
 
 namespace fixtures {
@@ -39,7 +41,10 @@ void MakeNestedTree(const std::wstring& root) {
 }
 
 InstalledGame::InstalledGame(const std::wstring& folderName, const std::wstring& desktopFolder)
-    : folder(FreshTempFolder(folderName)),
+    : InstalledGame(AtFolder{FreshTempFolder(folderName)}, desktopFolder) {}
+
+InstalledGame::InstalledGame(AtFolder at, const std::wstring& desktopFolder)
+    : folder(std::move(at.path)),
       shortcut(desktopFolder + L"\\Valdris3.lnk"),
       group(ProgramsFolder() + L"\\Korvan\x6E38\x620F"),
       plain(ProgramsFolder() + L"\\Valdris3") {

@@ -17,7 +17,13 @@ void MakeNestedTree(const std::wstring& root);
 // desktop shortcut; the two Start-menu folders.
 class InstalledGame {
  public:
+  // An existing, empty folder to install into (a drive root: "Q:").
+  struct AtFolder {
+    std::wstring path;
+  };
+  // A fresh folder of that name under the prefix's temporary folder.
   InstalledGame(const std::wstring& folderName, const std::wstring& desktopFolder);
+  InstalledGame(AtFolder folder, const std::wstring& desktopFolder);
   ~InstalledGame();
   InstalledGame(const InstalledGame&) = delete;
   InstalledGame& operator=(const InstalledGame&) = delete;

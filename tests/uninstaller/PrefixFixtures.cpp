@@ -4,12 +4,14 @@
 #include <tlhelp32.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <thread>
 
 #include "ProcessWindows.h"
+#include "Win32Handles.h"
 
 namespace fixtures {
 namespace {
@@ -41,8 +43,8 @@ std::string ReadFileBytes(const std::wstring& path) {
 
 void RemoveTree(const std::wstring& path) {
   WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
+  UniqueFindHandle find(FindFirstFileW((path + L"\\*").c_str(), &entry));
+  if (find) {
     do {
       const std::wstring name = entry.cFileName;
       if (name == L"." || name == L"..") continue;
@@ -52,9 +54,9 @@ void RemoveTree(const std::wstring& path) {
         RemoveTree(child);
       else if (!DeleteFileW(child.c_str()))
         RemoveDirectoryW(child.c_str());
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &entry));
   }
+  find.Reset();
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   RemoveDirectoryW(path.c_str());
 }
@@ -68,28 +70,6 @@ std::wstring FreshTempFolder(const std::wstring& name) {
   RemoveTree(folder);
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
-}
-
-ScopedRegistryString::ScopedRegistryString(HKEY root, std::wstring subKey, std::wstring name,
-                                           const std::wstring& value)
-    : root_(root), subKey_(std::move(subKey)), name_(std::move(name)) {
-  wchar_t old[1024] = {};
-  DWORD size = sizeof old - sizeof(wchar_t);
-  if (RegGetValueW(root_, subKey_.c_str(), name_.empty() ? nullptr : name_.c_str(),
-                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &oldType_, old, &size) == ERROR_SUCCESS)
-    old_ = old;
-  RegSetKeyValueW(root_, subKey_.c_str(), name_.empty() ? nullptr : name_.c_str(), REG_SZ, value.c_str(),
-                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
-
-ScopedRegistryString::~ScopedRegistryString() {
-  const wchar_t* name = name_.empty() ? nullptr : name_.c_str();
-  if (old_) {
-    RegSetKeyValueW(root_, subKey_.c_str(), name, oldType_, old_->c_str(),
-                    static_cast<DWORD>((old_->size() + 1) * sizeof(wchar_t)));
-  } else {
-    RegDeleteKeyValueW(root_, subKey_.c_str(), name);
-  }
 }
 
 UrlRecorder::UrlRecorder()
@@ -138,20 +118,91 @@ bool StandInClient::Ended(DWORD waitMs) const {
   return process_ && WaitForSingleObject(process_.Get(), waitMs) == WAIT_OBJECT_0;
 }
 
+bool RunBatchLines(const std::wstring& batch) {
+  const std::string written = ReadFileBytes(batch);
+  if (written.empty() || written.back() != '\0') return false;
+  const std::wstring copy = FreshTempFolder(L"batch_copy") + L"\\run.bat";
+  WriteTextFile(copy, written.substr(0, written.size() - 1));
+  std::wstring command = L"cmd.exe /c \"" + copy + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &info))
+    return false;
+  CloseHandle(info.hThread);
+  UniqueKernelHandle process(info.hProcess);
+  return WaitForSingleObject(process.Get(), 20000) == WAIT_OBJECT_0;
+}
+
 void EndChildInterpreters(DWORD parentId) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
+  UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     if (entry.th32ParentProcessID != parentId || lstrcmpiW(entry.szExeFile, L"cmd.exe") != 0) continue;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+    UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
     if (!process) continue;
-    TerminateProcess(process, 1);
-    WaitForSingleObject(process, 5000);
-    CloseHandle(process);
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), 5000);
   }
-  CloseHandle(snapshot);
+}
+
+std::string HostPathOf(const std::wstring& path) {
+  using ToUnix = char*(CDECL*)(const wchar_t*);
+  // Through a plain function type: the export's real type is not FARPROC's.
+  const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) return {};
+  char* unix = toUnix(path.c_str());
+  if (!unix) return {};
+  std::string host = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return host;
+}
+
+namespace {
+
+// Wine starts a Unix program named by its Z: path but hands back no process
+// to wait for, so the caller waits for the effect.
+bool RunHostProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::function<bool()>& done) {
+  std::string line = "\"" + program + "\"";
+  for (const auto& argument : arguments) line += " \"" + argument + "\"";
+  const auto wide = [](const std::string& text) {
+    std::wstring out(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()));
+    out.pop_back();
+    return out;
+  };
+  std::wstring application = L"Z:" + wide(program);
+  std::wstring command = wide(line);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info))
+    return false;
+  if (info.hThread) CloseHandle(info.hThread);
+  if (info.hProcess) CloseHandle(info.hProcess);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MakeHostLink(const std::string& hostTarget, const std::string& hostLink, const std::wstring& windowsLink) {
+  if (hostTarget.empty() || hostLink.empty()) return false;
+  return RunHostProgram("/bin/ln", {"-s", hostTarget, hostLink}, [&] { return PathExists(windowsLink); });
+}
+
+bool RemoveHostLink(const std::string& hostLink, const std::wstring& windowsLink) {
+  return RunHostProgram("/bin/rm", {"-f", hostLink}, [&] { return !PathExists(windowsLink); });
 }
 
 unsigned long long LocalClockSeconds() {

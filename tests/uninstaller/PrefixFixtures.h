@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedRegistryString.h"
 #include "UniqueHandle.h"
 
 namespace fixtures {
@@ -20,20 +21,7 @@ void RemoveTree(const std::wstring& path);
 // A fresh, empty folder under the prefix's temporary folder.
 [[nodiscard]] std::wstring FreshTempFolder(const std::wstring& name);
 
-// Sets a registry value for the test's lifetime and puts the old one back.
-class ScopedRegistryString {
- public:
-  ScopedRegistryString(HKEY root, std::wstring subKey, std::wstring name, const std::wstring& value);
-  ~ScopedRegistryString();
-  ScopedRegistryString(const ScopedRegistryString&) = delete;
-  ScopedRegistryString& operator=(const ScopedRegistryString&) = delete;
-
- private:
-  HKEY root_;
-  std::wstring subKey_, name_;
-  std::optional<std::wstring> old_;
-  DWORD oldType_ = REG_SZ;
-};
+using testsupport::ScopedRegistryString;
 
 // Opened web pages go to a log instead of a browser. Wine reads URL handlers
 // from HKLM only.
@@ -77,8 +65,21 @@ class StandInClient {
   HWND window_ = nullptr;
 };
 
+// Runs a batch file's lines without its final zero byte, on which Wine's
+// command interpreter would spin, and waits for the interpreter to end.
+[[nodiscard]] bool RunBatchLines(const std::wstring& batch);
+
 // Ends the command interpreters a process started (the batch file's).
 void EndChildInterpreters(DWORD parentId = GetCurrentProcessId());
+
+// The host's path of a Wine path; empty outside Wine.
+[[nodiscard]] std::string HostPathOf(const std::wstring& path);
+// A Unix symbolic link at hostLink to hostTarget, made by the host's ln (Wine
+// makes no links itself); true once Wine sees it at windowsLink.
+[[nodiscard]] bool MakeHostLink(const std::string& hostTarget, const std::string& hostLink,
+                                const std::wstring& windowsLink);
+// Removes a link that MakeHostLink made; true once Wine no longer sees it.
+[[nodiscard]] bool RemoveHostLink(const std::string& hostLink, const std::wstring& windowsLink);
 
 // Seconds since 1970 on the local wall clock of the prefix.
 [[nodiscard]] unsigned long long LocalClockSeconds();

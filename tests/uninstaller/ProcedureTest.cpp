@@ -17,12 +17,12 @@
 #include "DirectoryTree.h"
 #include "GameWindow.h"
 #include "InstalledGame.h"
-#include "LoopbackHttpServer.h"
 #include "MessageBoxAnswer.h"
 #include "PrefixFixtures.h"
 #include "vd_config.h"
 #include "ProgressLink.h"
 #include "SelfDeleteBatch.h"
+#include "StatsServer.h"
 #include "UninstallNames.h"
 #include "UninstallPlan.h"
 #include "UninstallWorker.h"
@@ -152,6 +152,8 @@ TEST(DeleteDirectoryTree, RemovesAJunctionButNotItsTarget) {
 // Everything an installation leaves in the current user's prefix.
 class UninstallRun : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(server_.Start()) << "the statistics server"; }
+
   // clientTitle null: no client runs.
   void Prepare(const std::wstring& folderName, const wchar_t* clientTitle, bool hidden) {
     game_.reset();  // its Start-menu folders are the same paths
@@ -199,23 +201,13 @@ class UninstallRun : public ::testing::Test {
     const std::string written = fixtures::ReadFileBytes(batch);
     EXPECT_EQ(written, *uninstall::BuildSelfDeleteBatchText(*folderText));
 
-    const std::wstring copy = fixtures::FreshTempFolder(L"batch_copy") + L"\\run.bat";
-    WriteTextFile(copy, written.substr(0, written.size() - 1));
-    std::wstring command = L"cmd.exe /c \"" + copy + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                               &startup, &info));
-    WaitForSingleObject(info.hProcess, 20000);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    ASSERT_TRUE(fixtures::RunBatchLines(batch));
     EXPECT_FALSE(PathExists(install_)) << "the batch lines remove the read-only file and the folder";
   }
 
   fixtures::ScopedDesktop desktop_;
   fixtures::UrlRecorder urls_;
-  LoopbackHttpServer server_;
+  testsupport::StatsServer server_;
   std::unique_ptr<fixtures::StandInClient> client_;
   std::unique_ptr<fixtures::InstalledGame> game_;
   std::wstring install_;
@@ -240,7 +232,6 @@ TEST_F(UninstallRun, RemovesTheInstallationAndReportsOnce) {
     const std::size_t urlsBefore = urls_.Urls().size();
     progress_.clear();
     Prepare(c.folder, c.clientTitle, c.hidden);
-    ASSERT_TRUE(server_.Listening());
     ASSERT_TRUE(plan_.installFolderDeletable);
     const unsigned long long clockBefore = fixtures::LocalClockSeconds();
 
@@ -270,19 +261,19 @@ TEST_F(UninstallRun, RemovesTheInstallationAndReportsOnce) {
     ASSERT_EQ(requests.size(), requestsBefore + 1);
     const auto& post = requests.back();
     EXPECT_EQ(post.method, "POST");
-    EXPECT_EQ(post.target, "/");
-    auto form = DecodeForm(post.body);
-    EXPECT_EQ(form["game_id"], "174");
-    EXPECT_EQ(form["action"], "uninstall");
-    EXPECT_EQ(form["agent_id"], "12");
-    EXPECT_EQ(form["site_id"], "7");
-    EXPECT_EQ(form["user_name"], "abcd1234");
+    EXPECT_EQ(post.path, "/");
+    EXPECT_EQ(post.FieldText("game_id"), "174");
+    EXPECT_EQ(post.FieldText("action"), "uninstall");
+    EXPECT_EQ(post.FieldText("agent_id"), "12");
+    EXPECT_EQ(post.FieldText("site_id"), "7");
+    EXPECT_EQ(post.FieldText("user_name"), "abcd1234");
     std::string adapters;
     static_cast<void>(GetAdapterAddressText(&adapters));
-    EXPECT_TRUE(std::regex_match(form["uuid"], std::regex(std::regex_replace(adapters, std::regex(R"([#:])"), "\\$&") +
-                                                         "-[0-9A-F]{32}")))
-        << form["uuid"];
-    const unsigned long long reported = std::strtoull(form["uninstall_time"].c_str(), nullptr, 10);
+    const std::string uuid = post.FieldText("uuid");
+    EXPECT_TRUE(std::regex_match(uuid, std::regex(std::regex_replace(adapters, std::regex(R"([#:])"), "\\$&") +
+                                                  "-[0-9A-F]{32}")))
+        << uuid;
+    const unsigned long long reported = std::strtoull(post.FieldText("uninstall_time").c_str(), nullptr, 10);
     EXPECT_GE(reported + 60, clockBefore);
     EXPECT_LE(reported, fixtures::LocalClockSeconds() + 60);
 

@@ -9,11 +9,12 @@
 #include "ProcessWindows.h"
 #include "BatchText.h"
 #include "InstalledGame.h"
-#include "LoopbackHttpServer.h"
 #include "MessageBoxAnswer.h"
 #include "PrefixFixtures.h"
 #include "Screenshot.h"
+#include "StatsServer.h"
 #include "UninstallNames.h"
+#include "UninstallerProcess.h"
 #include "WinTestSupport.h"
 #include "vd_config.h"
 
@@ -21,23 +22,11 @@ namespace {
 
 using fixtures::PathExists;
 
-// Client coordinates of the wizard's buttons.
-constexpr POINT kContinue = {287, 297};
-constexpr POINT kCancel = {372, 297};
-constexpr POINT kClose = {422, 12};
-constexpr POINT kCheckBox = {31, 299};
-
-unsigned short StatsPort() {
-  const std::string url = VD_STATS_URL;
-  return static_cast<unsigned short>(std::stoi(url.substr(url.rfind(':') + 1)));
-}
-
-void Click(HWND window, POINT at) {
-  const LPARAM where = MAKELPARAM(at.x, at.y);
-  PostMessageW(window, WM_MOUSEMOVE, 0, where);
-  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
-  PostMessageW(window, WM_LBUTTONUP, 0, where);
-}
+using fixtures::Click;
+using fixtures::kCancel;
+using fixtures::kCheckBox;
+using fixtures::kClose;
+using fixtures::kContinue;
 
 bool CompatibilityMarked(const std::wstring& program) {
   DWORD value = 0, size = sizeof value;
@@ -55,49 +44,25 @@ class Wizard : public ::testing::Test {
     RegCreateKeyExW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                     nullptr);
     RegCloseKey(key);
-    program_ = game_.folder + L"\\vd_uninstall.exe";
-    wchar_t built[MAX_PATH] = {};
-    GetFullPathNameW(fixtures::BesideTestExe(L"..\\..\\uninstaller\\vd_uninstall.exe").c_str(), MAX_PATH, built,
-                     nullptr);
-    ASSERT_TRUE(CopyFileW(built, program_.c_str(), FALSE)) << "the built uninstaller";
-    ASSERT_TRUE(server_.Listening()) << "port of VD_STATS_URL taken";
-
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    std::wstring command = L"\"" + program_ + L"\"";
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, game_.folder.c_str(),
-                               &startup, &info));
-    CloseHandle(info.hThread);
-    process_.Reset(info.hProcess);
-    processId_ = info.dwProcessId;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!wizard_ && std::chrono::steady_clock::now() < end) {
-      wizard_ = testsupport::FindProcessWindow(processId_, L"ImageDialog", true);
-      Sleep(20);
-    }
-    ASSERT_TRUE(wizard_) << "the wizard window appears";
-    Sleep(300);  // first paint
+    testsupport::StatsServer::Options options;
+    options.port = testsupport::ConfiguredStatsPort();
+    ASSERT_TRUE(server_.Start(options)) << "port of VD_STATS_URL taken";
+    ASSERT_TRUE(uninstaller_.Start(fixtures::UninstallerProcess::Shipped(), game_.folder))
+        << "the wizard window of the built uninstaller appears";
+    program_ = uninstaller_.Program();
+    processId_ = uninstaller_.ProcessId();
+    wizard_ = uninstaller_.Wizard();
   }
 
-  void TearDown() override {
-    if (process_ && WaitForSingleObject(process_.Get(), 0) != WAIT_OBJECT_0) TerminateProcess(process_.Get(), 1);
-    fixtures::EndChildInterpreters(processId_);
-  }
+  [[nodiscard]] bool Ended(DWORD waitMs) const { return uninstaller_.Ended(waitMs); }
 
-  [[nodiscard]] bool Ended(DWORD waitMs) const { return WaitForSingleObject(process_.Get(), waitMs) == WAIT_OBJECT_0; }
-
-  // Without a window manager on the test display, Wine waits two seconds for
-  // each hidden or destroyed managed window; the wizard needs no manager.
-  fixtures::ScopedRegistryString unmanaged_{HKEY_CURRENT_USER,
-                                            L"Software\\Wine\\AppDefaults\\vd_uninstall.exe\\X11 Driver",
-                                            L"Managed", L"N"};
+  testsupport::ScopedUnmanagedWindows unmanaged_{L"vd_uninstall.exe"};
   fixtures::ScopedDesktop desktop_;
   fixtures::UrlRecorder urls_;
-  LoopbackHttpServer server_{StatsPort()};
+  testsupport::StatsServer server_;
   fixtures::InstalledGame game_{L"Valdris3 wizard", desktop_.Folder()};
+  fixtures::UninstallerProcess uninstaller_;
   std::wstring program_;
-  UniqueKernelHandle process_;
   DWORD processId_ = 0;
   HWND wizard_ = nullptr;
 };
@@ -161,7 +126,7 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
   EXPECT_FALSE(PathExists(game_.group + L"\\Valdris3"));
   EXPECT_FALSE(PathExists(game_.folder + L"\\vd.exe"));
   ASSERT_EQ(server_.Requests().size(), 1u);
-  EXPECT_EQ(DecodeForm(server_.Requests()[0].body)["action"], "uninstall");
+  EXPECT_EQ(server_.Requests()[0].FieldText("action"), "uninstall");
   EXPECT_EQ(urls_.Urls(), std::vector<std::string>{std::string(VD_FEEDBACK_SITE) + "/htmlcode/304.html"});
   const std::string folder(game_.folder.begin(), game_.folder.end());  // ASCII
   EXPECT_EQ(fixtures::ReadFileBytes(game_.folder + L"\\korvan_uninstall.bat"),

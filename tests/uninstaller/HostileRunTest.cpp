@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "BatchText.h"
+#include "InstalledGame.h"
+#include "PrefixFixtures.h"
+#include "SelfDeleteBatch.h"
+#include "StatsServer.h"
+#include "UninstallerProcess.h"
+
+namespace {
+
+using fixtures::PathExists;
+
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
+
+long long MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The real uninstaller in prepared folders, the way the wizard test starts it.
+class HostileRun : public ::testing::Test {
+ protected:
+  // Starts the server on the configured port and the uninstaller in the game's folder.
+  void Start(const fixtures::InstalledGame& game, const std::wstring& built,
+             const testsupport::StatsServer::Options& serverOptions) {
+    server_ = std::make_unique<testsupport::StatsServer>();
+    testsupport::StatsServer::Options options = serverOptions;
+    options.port = testsupport::ConfiguredStatsPort();
+    ASSERT_TRUE(server_->Start(options)) << "port of VD_STATS_URL taken";
+    uninstaller_ = std::make_unique<fixtures::UninstallerProcess>();
+    ASSERT_TRUE(uninstaller_->Start(built, game.folder)) << "the wizard window appears";
+  }
+
+  // Clicks continue; the time until the process has ended.
+  long long ContinueUntilEnded() {
+    const auto start = std::chrono::steady_clock::now();
+    fixtures::Click(uninstaller_->Wizard(), fixtures::kContinue);
+    EXPECT_TRUE(uninstaller_->Ended(20000)) << "the uninstaller did not end";
+    return MsSince(start);
+  }
+
+  testsupport::ScopedUnmanagedWindows unmanaged_{L"vd_uninstall.exe"};
+  fixtures::ScopedDesktop desktop_;
+  fixtures::UrlRecorder urls_;
+  std::unique_ptr<testsupport::StatsServer> server_;
+  std::unique_ptr<fixtures::UninstallerProcess> uninstaller_;
+};
+
+// The report step against a server that answers badly or not at all costs at
+// most one bounded request; the uninstall itself is unchanged.
+TEST_F(HostileRun, TheReportStepStaysWithinItsBound) {
+  constexpr long long kReportBoundMs = 3000;
+  constexpr long long kMarginMs = 2500;
+  struct Case {
+    const char* name;
+    const char* answer;
+    int replySize;
+    bool recorded;
+  } cases[] = {
+      {"ok", "", -1, true},  // the baseline
+      {"two_megabytes", "", 2 * 1024 * 1024, true},
+      {"garbage", "garbage", -1, true},
+      {"cut_headers", "cut-headers", -1, true},
+      {"cut_body", "cut-body", -1, true},
+      {"silent", "silent", -1, false},
+  };
+  long long baselineMs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::InstalledGame game(L"hostile server " + Wide(c.name),
+                                 desktop_.Folder());
+    testsupport::StatsServer::Options options;
+    options.answer = c.answer;
+    options.replySize = c.replySize;
+    ASSERT_NO_FATAL_FAILURE(Start(game, fixtures::UninstallerProcess::Shipped(), options));
+    const long long took = ContinueUntilEnded();
+    std::printf("uninstaller against a %s server: continue to exit %lld ms\n", c.name, took);
+    RecordProperty(std::string(c.name) + "_continue_to_exit_ms", static_cast<int>(took));
+    if (baselineMs == 0) baselineMs = took;
+    EXPECT_LE(took, baselineMs + kReportBoundMs + kMarginMs);
+    EXPECT_EQ(uninstaller_->ExitCode(), 0u);
+    EXPECT_EQ(server_->Requests().size(), c.recorded ? 1u : 0u);
+    EXPECT_FALSE(PathExists(game.folder + L"\\vd.exe"));
+    EXPECT_FALSE(PathExists(game.shortcut));
+    uninstaller_.reset();
+  }
+}
+
+// Built without a single skin image, the wizard still opens and its cancel
+// and close buttons still end it without touching the installation.
+TEST_F(HostileRun, WithoutSkinsTheWizardOpensAndCloses) {
+  const POINT buttons[] = {fixtures::kCancel, fixtures::kClose};
+  for (const POINT& at : buttons) {
+    SCOPED_TRACE(at.x);
+    fixtures::InstalledGame game(L"Valdris3 no skin", desktop_.Folder());
+    ASSERT_NO_FATAL_FAILURE(Start(game, fixtures::UninstallerProcess::TestBuild(L"vd_uninstall_noskin.exe"), {}));
+    RECT window = {};
+    GetWindowRect(uninstaller_->Wizard(), &window);
+    EXPECT_EQ(window.right - window.left, 435);
+    EXPECT_EQ(window.bottom - window.top, 330);
+    fixtures::Click(uninstaller_->Wizard(), at);
+    EXPECT_TRUE(uninstaller_->Ended(10000));
+    EXPECT_EQ(uninstaller_->ExitCode(), 0u);
+    EXPECT_TRUE(game.Untouched());
+    EXPECT_TRUE(server_->Requests().empty());
+    uninstaller_.reset();
+  }
+}
+
+// The uninstaller started from folders that are no plain installation: it
+// never deletes outside the installation and deletes inside what it should.
+TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
+  enum class Shape { NoClient, DriveRoot, LinksOutside, WideName };
+  struct Case {
+    const char* name;
+    Shape shape;
+    bool emptied;  // vd.exe and the data go, a batch file is written
+  } cases[] = {
+      {"no_client", Shape::NoClient, false},
+      {"drive_root", Shape::DriveRoot, false},
+      {"links_outside", Shape::LinksOutside, true},
+      {"wide_name", Shape::WideName, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring root = fixtures::FreshTempFolder(L"odd_" + Wide(c.name));
+    const std::wstring beside = root + L"\\beside.dat";
+    const std::wstring outside = root + L"\\outside";
+    fixtures::WriteTextFile(beside, "beside");
+    CreateDirectoryW(outside.c_str(), nullptr);
+    fixtures::WriteTextFile(outside + L"\\keep.dat", "keep");
+
+    std::wstring folder = root + L"\\install";
+    std::string driveLink;
+    if (c.shape == Shape::WideName) {
+      // Cyrillic, an emoji outside the basic plane and Chinese: nothing of it is in the ANSI code page.
+      folder = root + L"\\\x0412\x0430\x043B\x0434\x0440\x0438\x0441 \xD83C\xDFAE \x6E38\x620F";
+    }
+    CreateDirectoryW(folder.c_str(), nullptr);
+    if (c.shape == Shape::DriveRoot) {
+      const std::string prefix = testsupport::EnvText("WINEPREFIX", "");
+      ASSERT_FALSE(prefix.empty()) << "WINEPREFIX names the test prefix";
+      wchar_t letter = L'Q';
+      while (letter <= L'Y' && (GetLogicalDrives() & (1u << (letter - L'A')))) ++letter;
+      ASSERT_LE(letter, L'Y') << "a free drive letter";
+      driveLink = prefix + "/dosdevices/" + static_cast<char>(letter - L'A' + 'a') + ":";
+      const std::wstring drive = std::wstring(1, letter) + L":";
+      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(folder), driveLink, drive + L"\\"));
+      folder = drive;
+    }
+    std::optional<fixtures::InstalledGame> game;
+    game.emplace(fixtures::InstalledGame::AtFolder{folder}, desktop_.Folder());
+    if (c.shape == Shape::NoClient) {
+      ASSERT_TRUE(DeleteFileW((folder + L"\\vd.exe").c_str()));
+    }
+    if (c.shape == Shape::LinksOutside) {
+      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(outside), fixtures::HostPathOf(folder) + "/folder_link",
+                                         folder + L"\\folder_link"));
+      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(beside), fixtures::HostPathOf(folder) + "/file_link",
+                                         folder + L"\\file_link"));
+      WIN32_FIND_DATAW entry = {};
+      HANDLE find = FindFirstFileW((folder + L"\\folder_link").c_str(), &entry);
+      ASSERT_NE(find, INVALID_HANDLE_VALUE);
+      FindClose(find);
+      std::printf("a Unix link to a folder, as FindFirstFileW reports it: attributes 0x%lX\n",
+                  static_cast<unsigned long>(entry.dwFileAttributes));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Start(*game, fixtures::UninstallerProcess::Shipped(), {}));
+    const long long took = ContinueUntilEnded();
+    std::printf("uninstaller in a %s folder: continue to exit %lld ms\n", c.name, took);
+    EXPECT_EQ(uninstaller_->ExitCode(), 0u);
+    uninstaller_.reset();
+
+    EXPECT_TRUE(PathExists(beside)) << "beside the installation";
+    EXPECT_TRUE(PathExists(outside + L"\\keep.dat")) << "outside, behind the link";
+    EXPECT_FALSE(PathExists(game->shortcut)) << "the other steps run either way";
+    EXPECT_FALSE(PathExists(game->plain));
+    EXPECT_EQ(server_->Requests().size(), 1u);
+    EXPECT_EQ(PathExists(folder + L"\\Config.ini"), !c.emptied);
+    EXPECT_EQ(PathExists(folder + L"\\data\\hidden\\b.dat"), !c.emptied);
+    const std::wstring batch = folder + L"\\korvan_uninstall.bat";
+    // Wine removes neither kind of Unix link (deleting a file link deletes
+    // its target there, so the walk leaves it); the batch file's DEL and RD
+    // would follow what stays, so it is only written when no link is left.
+    const bool linkLeft = PathExists(folder + L"\\folder_link") || PathExists(folder + L"\\file_link");
+    if (c.shape == Shape::LinksOutside) {
+      std::printf("links left after the worker: %s\n", linkLeft ? "yes" : "no");
+    }
+    EXPECT_EQ(PathExists(batch), c.emptied && !linkLeft);
+    if (PathExists(batch)) {
+      const auto folderText = BatchFolderText(folder);
+      ASSERT_TRUE(folderText);
+      EXPECT_EQ(fixtures::ReadFileBytes(batch), *uninstall::BuildSelfDeleteBatchText(*folderText));
+      ASSERT_TRUE(fixtures::RunBatchLines(batch));
+      EXPECT_FALSE(PathExists(folder)) << "the batch lines remove the rest";
+      EXPECT_TRUE(PathExists(beside));
+      EXPECT_TRUE(PathExists(outside + L"\\keep.dat"));
+    }
+    if (c.shape == Shape::LinksOutside) {
+      for (const char* link : {"/folder_link", "/file_link"}) {
+        EXPECT_TRUE(fixtures::RemoveHostLink(fixtures::HostPathOf(folder) + link,
+                                             folder + L"\\" + Wide(link + 1)));
+      }
+    }
+    game.reset();
+    if (!driveLink.empty()) {
+      EXPECT_TRUE(fixtures::RemoveHostLink(driveLink, folder + L"\\"));
+    }
+    fixtures::RemoveTree(root);
+  }
+}
+
+}  // namespace
