@@ -1,5 +1,6 @@
 #include "FrameGame.h"
 
+#include "DrawingStyle.h"
 #include "FrameGeometry.h"
 #include "GameApp.h"
 #include "HtmlAppManager.h"
@@ -110,12 +111,9 @@ void CFrameGame::RunFrame() {
 
 void CFrameGame::OnCreate(CREATESTRUCTW*) {
   HWND hwnd = GetHwnd();
-  titleFont_ = std::make_unique<Gdiplus::Font>(L"Tahoma", 9.0f, Gdiplus::FontStyleRegular,
-                                               Gdiplus::UnitPoint);
-  if (titleFont_->GetLastStatus() != Gdiplus::Ok) {
-    titleFont_ = std::make_unique<Gdiplus::Font>(Gdiplus::FontFamily::GenericSansSerif(), 9.0f,
-                                                 Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
-  }
+  // GDI+'s generic sans-serif family is missing where its usual fonts are,
+  // which left the caption without a title; the elements' face choice is not.
+  titleFont_ = MakeFaceFont(L"Tahoma", 9.0f);
   titleBrush_ = std::make_unique<Gdiplus::SolidBrush>(Gdiplus::Color(0xFFFFFFFF));
   static_cast<void>(LoadIconResource(true, 48));
   static_cast<void>(LoadIconResource(false, 32));
