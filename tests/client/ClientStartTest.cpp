@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientDriver.h"
 #include "ClientProcess.h"
 #include "StandinSupport.h"
 #include "StatsServer.h"
@@ -17,25 +18,14 @@
 
 namespace {
 
-constexpr int kStartMs = 20000;
+using gametest::LandingQuery;
+using gametest::ReadIni;
 
-std::wstring ReadIni(const std::wstring& folder, const wchar_t* section, const wchar_t* key) {
-  wchar_t value[256] = {};
-  GetPrivateProfileStringW(section, key, L"<missing>", value, 256,
-                           (folder + L"\\Config.ini").c_str());
-  return value;
-}
+constexpr int kStartMs = 20000;
 
 void WriteIni(const std::wstring& folder, const wchar_t* section, const wchar_t* key,
               const wchar_t* value) {
   WritePrivateProfileStringW(section, key, value, (folder + L"\\Config.ini").c_str());
-}
-
-// The query of the landing page the client sent its browser to.
-std::string LandingQuery(const std::string& url) {
-  const std::string prefix = std::string(VD_GAME_SITE) + "/wd/index.html?";
-  if (url.rfind(prefix, 0) != 0) return "<not the landing page: " + url + ">";
-  return url.substr(prefix.size());
 }
 
 std::string QueryMac(const std::string& adapterText) {

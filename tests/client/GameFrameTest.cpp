@@ -11,16 +11,27 @@
 #include <vector>
 
 #include "ProcessWindows.h"
+#include "ClientDriver.h"
 #include "ClientProcess.h"
+#include "GameSession.h"
 #include "ScreenShot.h"
 #include "StandinSupport.h"
 #include "StatsServer.h"
+#include "UrlRecorder.h"
 #include "WinTestSupport.h"
 #include "vd_config.h"
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+using gametest::ClickAt;
+using gametest::ClickUntilClosed;
+using gametest::FindClientWindow;
+using gametest::kWaitMs;
+using gametest::ReadIni;
+using gametest::UrlRecorder;
+using gametest::WaitForExit;
+using gametest::WindowRectOf;
+
 constexpr UINT kFrameCommand = 2277;
 constexpr UINT kTrayCallback = 5556;
 
@@ -42,148 +53,7 @@ const char kLandingOnlyScript[] =
     "page http://127.0.0.1:18080/wd/index.html*\n"
     "  title Landing\n";
 
-std::wstring ReadIni(const std::wstring& folder, const wchar_t* section, const wchar_t* key) {
-  wchar_t value[256] = {};
-  GetPrivateProfileStringW(section, key, L"<missing>", value, 256,
-                           (folder + L"\\Config.ini").c_str());
-  return value;
-}
-
-HWND FindClientWindow(DWORD pid, const wchar_t* className, bool visibleOnly) {
-  return testsupport::FindProcessWindow(pid, className, visibleOnly);
-}
-
-RECT WindowRectOf(HWND hwnd) {
-  RECT r = {};
-  GetWindowRect(hwnd, &r);
-  return r;
-}
-
-// A click at client coordinates, as the window's own queue receives it.
-void ClickAt(HWND hwnd, int x, int y) {
-  const LPARAM at = MAKELPARAM(x, y);
-  PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
-  testsupport::PumpFor(50);
-  PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  testsupport::PumpFor(50);
-  PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
-  testsupport::PumpFor(100);
-}
-
-// Under load Wine can let real pointer motion in between posted mouse
-// messages, which moves the hover off the button; click again then.
-bool ClickUntilClosed(HWND box, int x, int y) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    ClickAt(box, x, y);
-    if (testsupport::PumpUntil([&] { return !IsWindow(box); }, 3000)) return true;
-  }
-  return false;
-}
-
-bool WaitForExit(ClientProcess& client, int ms) {
-  return testsupport::PumpUntil([&] { return client.ExitCode() != STILL_ACTIVE; }, ms);
-}
-
-
-// Puts a URL recorder in place of the default browser for one test.
-class UrlRecorder {
- public:
-  UrlRecorder() {
-    path_ = testsupport::TestOutputDir() + L"\\opened_urls.txt";
-    DeleteFileW(path_.c_str());
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
-                    nullptr);
-    wchar_t old[1024] = {};
-    DWORD size = sizeof(old) - sizeof(wchar_t);
-    hadOld_ = RegQueryValueExW(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                               &size) == ERROR_SUCCESS;
-    old_ = old;
-    Set(L"C:\\windows\\system32\\cmd.exe /c echo \"%1\">>\"" + path_ + L"\"");
-  }
-  ~UrlRecorder() {
-    if (hadOld_) {
-      Set(old_);
-    } else {
-      RegDeleteValueW(key_, nullptr);
-    }
-    RegCloseKey(key_);
-  }
-  UrlRecorder(const UrlRecorder&) = delete;
-  UrlRecorder& operator=(const UrlRecorder&) = delete;
-
-  // The URLs opened so far, in order.
-  [[nodiscard]] std::vector<std::string> Urls() const {
-    std::vector<std::string> urls;
-    std::ifstream in{std::filesystem::path(path_)};
-    std::string line;
-    while (std::getline(in, line)) {
-      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-      if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
-        line = line.substr(1, line.size() - 2);
-      }
-      if (!line.empty()) urls.push_back(line);
-    }
-    return urls;
-  }
-
- private:
-  static constexpr wchar_t kKey[] = L"Software\\Classes\\http\\shell\\open\\command";
-  void Set(const std::wstring& value) {
-    RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  }
-  HKEY key_ = nullptr;
-  bool hadOld_ = false;
-  std::wstring old_;
-  std::wstring path_;
-};
-
-class GameFrameTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testsupport::StatsServer::Options options;
-    options.port = testsupport::ConfiguredStatsPort();
-    ASSERT_TRUE(stats_.Start(options)) << "statistics server on port " << options.port;
-  }
-
-  // Starts the client with a script and waits for the login panel to show.
-  void Start(const wchar_t* name, const char* script) {
-    // The old session's end clears the variables the new one sets.
-    standin_.reset();
-    standin_ = std::make_unique<testsupport::StandinSession>(name, script);
-    folder_ = PrepareClientFolder(name);
-    ASSERT_TRUE(client_->Start(ClientExeIn(folder_), folder_));
-    frame_ = client_->WaitForFrame(kWaitMs);
-    ASSERT_NE(frame_, nullptr);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs))
-        << "the login panel never showed";
-    launcher_ = FindClientWindow(client_->ProcessId(), L"korvan_back", false);
-    ASSERT_NE(launcher_, nullptr);
-  }
-
-  void WaitForGameMode() {
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsZoomed(frame_) != FALSE; }, kWaitMs))
-        << "the frame never went to game mode";
-    testsupport::PumpFor(700);
-  }
-
-  HWND WaitForConfirmation() {
-    HWND box = nullptr;
-    testsupport::PumpUntil([&] {
-      return (box = FindClientWindow(client_->ProcessId(), L"korvanbrasko", true)) != nullptr;
-    }, kWaitMs);
-    // Its picture is rendered as its creation completes.
-    testsupport::PumpFor(500);
-    return box;
-  }
-
-  testsupport::StatsServer stats_;
-  std::unique_ptr<testsupport::StandinSession> standin_;
-  std::unique_ptr<ClientProcess> client_ = std::make_unique<ClientProcess>();
-  std::wstring folder_;
-  HWND frame_ = nullptr;
-  HWND launcher_ = nullptr;
-};
+class GameFrameTest : public gametest::GameSessionTest {};
 
 TEST_F(GameFrameTest, TheLoginPanelSitsOnTheCentredLauncherAndFollowsIt) {
   ASSERT_NO_FATAL_FAILURE(Start(L"launcher", kLandingOnlyScript));

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,12 +11,24 @@
 
 namespace gametest {
 
-// Saves the whole screen as a 24-bit BMP under the test output folder.
-inline bool SaveScreenShot(const std::wstring& name) {
-  const int w = GetSystemMetrics(SM_CXSCREEN);
-  const int h = GetSystemMetrics(SM_CYSCREEN);
+// The screen's pixels in a rectangle, bottom row first, as a 24-bit DIB holds them.
+struct ScreenPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bits;  // rows padded to 4 bytes
+  bool operator==(const ScreenPixels& other) const {
+    return width == other.width && height == other.height && bits == other.bits;
+  }
+  bool operator!=(const ScreenPixels& other) const { return !(*this == other); }
+};
+
+inline ScreenPixels CaptureScreen(const RECT& area) {
+  ScreenPixels pixels;
+  const int w = area.right - area.left;
+  const int h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) return pixels;
   HDC screen = GetDC(nullptr);
-  if (!screen) return false;
+  if (!screen) return pixels;
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -25,28 +38,48 @@ inline bool SaveScreenShot(const std::wstring& name) {
   info.bmiHeader.biBitCount = 24;
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool saved = false;
   if (memory && bitmap) {
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
     GdiFlush();
     SelectObject(memory, old);
-    const DWORD stride = static_cast<DWORD>((w * 3 + 3) & ~3);
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
-    file.bfSize = file.bfOffBits + stride * static_cast<DWORD>(h);
-    std::ofstream out(std::filesystem::path(testsupport::TestOutputDir()) / (name + L".bmp"),
-                      std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
-    out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride) * h);
-    saved = out.good();
+    const std::size_t stride = static_cast<std::size_t>((w * 3 + 3) & ~3);
+    const auto* first = static_cast<const std::uint8_t*>(bits);
+    pixels.width = w;
+    pixels.height = h;
+    pixels.bits.assign(first, first + stride * static_cast<std::size_t>(h));
   }
   if (bitmap) DeleteObject(bitmap);
   if (memory) DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  return saved;
+  return pixels;
+}
+
+inline bool SaveBitmap(const ScreenPixels& pixels, const std::wstring& name) {
+  if (pixels.bits.empty()) return false;
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof(header);
+  header.biWidth = pixels.width;
+  header.biHeight = pixels.height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(header);
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.bits.size());
+  std::ofstream out(std::filesystem::path(testsupport::TestOutputDir()) / (name + L".bmp"),
+                    std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+  out.write(reinterpret_cast<const char*>(&header), sizeof(header));
+  out.write(reinterpret_cast<const char*>(pixels.bits.data()),
+            static_cast<std::streamsize>(pixels.bits.size()));
+  return out.good();
+}
+
+// Saves the whole screen as a 24-bit BMP under the test output folder.
+inline bool SaveScreenShot(const std::wstring& name) {
+  const RECT all = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return SaveBitmap(CaptureScreen(all), name);
 }
 
 // How many pixels of a screen rectangle are near white (every channel at

@@ -1,0 +1,82 @@
+#pragma once
+// A test fixture that runs the real client against the loopback statistics
+// server and the scripted stand-in browser, one run at a time.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ClientProcess.h"
+#include "ProcessWindows.h"
+#include "StandinSupport.h"
+#include "StatsServer.h"
+#include "WinTestSupport.h"
+
+namespace gametest {
+
+inline constexpr int kWaitMs = 20000;
+
+inline HWND FindClientWindow(DWORD pid, const wchar_t* className, bool visibleOnly) {
+  return testsupport::FindProcessWindow(pid, className, visibleOnly);
+}
+
+inline RECT WindowRectOf(HWND hwnd) {
+  RECT r = {};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+inline bool WaitForExit(ClientProcess& client, int ms) {
+  return testsupport::PumpUntil([&] { return client.ExitCode() != STILL_ACTIVE; }, ms);
+}
+
+class GameSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::StatsServer::Options options;
+    options.port = testsupport::ConfiguredStatsPort();
+    ASSERT_TRUE(stats_.Start(options)) << "statistics server on port " << options.port;
+  }
+
+  // Starts the client with a script and waits for the login panel to show.
+  void Start(const wchar_t* name, const std::string& script) {
+    // The old session's end clears the variables the new one sets.
+    standin_.reset();
+    standin_ = std::make_unique<testsupport::StandinSession>(name, script);
+    folder_ = PrepareClientFolder(name);
+    ASSERT_TRUE(client_->Start(ClientExeIn(folder_), folder_));
+    frame_ = client_->WaitForFrame(kWaitMs);
+    ASSERT_NE(frame_, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs))
+        << "the login panel never showed";
+    launcher_ = FindClientWindow(client_->ProcessId(), L"korvan_back", false);
+    ASSERT_NE(launcher_, nullptr);
+  }
+
+  void WaitForGameMode() {
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsZoomed(frame_) != FALSE; }, kWaitMs))
+        << "the frame never went to game mode";
+    testsupport::PumpFor(700);
+  }
+
+  HWND WaitForConfirmation() {
+    HWND box = nullptr;
+    testsupport::PumpUntil([&] {
+      return (box = FindClientWindow(client_->ProcessId(), L"korvanbrasko", true)) != nullptr;
+    }, kWaitMs);
+    // Its picture is rendered as its creation completes.
+    testsupport::PumpFor(500);
+    return box;
+  }
+
+  testsupport::StatsServer stats_;
+  std::unique_ptr<testsupport::StandinSession> standin_;
+  std::unique_ptr<ClientProcess> client_ = std::make_unique<ClientProcess>();
+  std::wstring folder_;
+  HWND frame_ = nullptr;
+  HWND launcher_ = nullptr;
+};
+
+}  // namespace gametest

@@ -1,0 +1,294 @@
+// The game's pages are not ours: the client must survive whatever their URLs,
+// titles and elements hold, and pass on only cut and encoded values.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ClientDriver.h"
+#include "GameSession.h"
+#include "ScreenShot.h"
+#include "UrlRecorder.h"
+#include "vd_config.h"
+
+namespace {
+
+using gametest::ClickAt;
+using gametest::ClickUntilClosed;
+using gametest::kWaitMs;
+using gametest::ReadIni;
+using gametest::UrlRecorder;
+using gametest::WindowRectOf;
+
+constexpr std::size_t kLongUrl = 100000;
+constexpr std::size_t kLongName = 10000;
+constexpr std::size_t kLongTitle = 5000;
+// A face outside the Basic Multilingual Plane: two UTF-16 units.
+const std::wstring kPair = L"\U0001F600";
+const std::wstring kPairQuery = L"%F0%9F%98%80";
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::string Ansi(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::wstring WideFromAnsi(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+// prefix, then filler up to exactly size units.
+std::wstring Padded(std::wstring prefix, wchar_t filler, std::size_t size) {
+  if (prefix.size() < size) prefix.append(size - prefix.size(), filler);
+  return prefix;
+}
+
+// The user name as the field keeps it: 62 units, since a pair straddles the 63rd.
+const std::wstring kCutName = Padded(L"a&b=c#d%e" + kPair + L" f+g", L'h', 62);
+const std::wstring kCutNameQuery =
+    L"a%26b=c%23d%25e" + kPairQuery + L"%20f%2Bg" + std::wstring(47, L'h');
+
+// The 10 000-unit text of the page's "login_user" element.
+std::wstring LongName() {
+  std::wstring name = kCutName + kPair;
+  while (name.size() + 6 <= kLongName) name += L"&=#%" + kPair;
+  return Padded(name, L'z', kLongName);
+}
+
+// The server id as the field keeps it, and the 100 000-unit login URL it comes from.
+const std::wstring kCutServerId = Padded(L"27#" + kPair + L"%z", L'9', 62);
+const std::wstring kCutServerIdQuery = L"27%23" + kPairQuery + L"%25z" + std::wstring(55, L'9');
+std::wstring LongLoginUrl() {
+  return Padded(L"http://127.0.0.1:18080/play?act=gamelogin&server_id=" + kCutServerId + kPair,
+                L'9', kLongUrl);
+}
+
+std::wstring LongTitle() {
+  std::wstring title;
+  while (title.size() < kLongTitle) title += L"Title " + kPair + L" ";
+  return title.substr(0, kLongTitle);
+}
+
+// Pixels of the white title text in the strip where the title begins.
+int TitleTextPixels(const gametest::ScreenPixels& caption) {
+  const std::size_t stride = static_cast<std::size_t>((caption.width * 3 + 3) & ~3);
+  int bright = 0;
+  for (int y = 0; y < caption.height; ++y) {
+    for (int x = 22; x < 400 && x < caption.width; ++x) {
+      const std::uint8_t* p = &caption.bits[static_cast<std::size_t>(y) * stride + x * 3];
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++bright;
+    }
+  }
+  return bright;
+}
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start).count();
+}
+
+std::string TopUp(const std::wstring& serverIdQuery) {
+  std::string url = std::string(VD_PAY_SITE) + "/?game_id=1306&user_name=" + Utf8(kCutNameQuery);
+  if (!serverIdQuery.empty()) url += "&server_id=" + Utf8(serverIdQuery);
+  return url;
+}
+
+class HostilePageTest : public gametest::GameSessionTest {
+ protected:
+  [[nodiscard]] bool WaitForDocument(const std::string& urlPrefix, int timeoutMs = kWaitMs) {
+    const std::string line = "fire DocumentComplete frame=-1 \"" + urlPrefix;
+    return testsupport::PumpUntil([&] { return !standin_->LinesStartingWith(line).empty(); },
+                                  timeoutMs);
+  }
+
+  [[nodiscard]] int FrameWidth() const {
+    const RECT r = WindowRectOf(frame_);
+    return r.right - r.left;
+  }
+
+  // The caption's title strip, left of the caption's buttons.
+  [[nodiscard]] gametest::ScreenPixels CaptionTitle() const {
+    const RECT r = WindowRectOf(frame_);
+    return gametest::CaptureScreen({r.left, r.top, r.right - 310, r.top + 25});
+  }
+
+  // The caption's top-up link, then the confirmed close; what the run
+  // learned must reach the link, Config.ini and the close report cut and encoded.
+  void TopUpAndCloseThroughTheConfirmation(const std::string& expectedTopUp) {
+    UrlRecorder recorder;
+    const int width = FrameWidth();
+    ClickAt(frame_, width - 280, 13);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !recorder.Urls().empty(); }, kWaitMs));
+    EXPECT_EQ(recorder.Urls()[0], expectedTopUp);
+
+    ClickAt(frame_, width - 13, 12);
+    HWND box = WaitForConfirmation();
+    ASSERT_NE(box, nullptr);
+    ClickAt(box, 84, 117);
+    ASSERT_TRUE(gametest::WaitForExit(*client_, kWaitMs));
+    EXPECT_EQ(client_->ExitCode(), 0u);
+
+    // A file the profile functions create is in the ANSI code page, so the
+    // pair is stored as the code page has it.
+    EXPECT_EQ(ReadIni(folder_, L"Common", L"user_name"), WideFromAnsi(Ansi(kCutName)));
+    std::vector<testsupport::StatsRequest> closes;
+    for (const auto& r : stats_.Requests()) {
+      const std::string* action = r.Field("action");
+      if (action && *action == "close") closes.push_back(r);
+    }
+    ASSERT_EQ(closes.size(), 1u);
+    // Seven fields: nothing of the name split the form.
+    EXPECT_EQ(closes[0].form.size(), 7u) << closes[0].body;
+    const std::string* user = closes[0].Field("user_name");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(*user, Ansi(kCutName));
+  }
+};
+
+TEST_F(HostilePageTest, LongUrlsNamesAndTitlesAreCutAndEncoded) {
+  const std::wstring title = LongTitle();
+  const std::string xf = "http://127.0.0.1:18080/xf.html?";
+  const std::string script =
+      "page http://127.0.0.1:18080/wd/index.html*\n"
+      "  title Landing\n"
+      "  wait 200\n"
+      "  navigate " + Utf8(Padded(L"http://127.0.0.1:18080/long?q=", L'x', kLongUrl)) + "\n"
+      "page http://127.0.0.1:18080/long?*\n"
+      "  title " + Utf8(title) + "\n"
+      "  wait 300\n"
+      "  navigate " + Utf8(LongLoginUrl()) + "\n"
+      "page http://127.0.0.1:18080/play?*\n"
+      "  title Game\n"
+      "  wait 300\n"
+      "  navigate " + xf + "1" + std::string(kLongUrl - xf.size() - 1, 'y') + "\n"
+      "page " + xf + "1*\n"
+      "  title " + Utf8(title) + "\n"
+      "  element login_user text " + Utf8(LongName()) + "\n";
+  ASSERT_NO_FATAL_FAILURE(Start(L"hostile_long", script));
+  ASSERT_NO_FATAL_FAILURE(WaitForGameMode());
+  RECT work = {};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return FrameWidth() == work.right - work.left; },
+                                     kWaitMs));
+
+  ASSERT_TRUE(WaitForDocument(xf + "1"));
+  // Wine can leave part of a window just maximized unpainted.
+  RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+  testsupport::PumpFor(500);
+  const gametest::ScreenPixels caption = CaptionTitle();
+  gametest::SaveBitmap(caption, L"hostile_caption_title");
+  EXPECT_GT(TitleTextPixels(caption), 100) << "the caption shows no title";
+  EXPECT_TRUE(IsWindowVisible(frame_));
+  ASSERT_NO_FATAL_FAILURE(TopUpAndCloseThroughTheConfirmation(TopUp(kCutServerIdQuery)));
+}
+
+// Halves of the login markers in frames, a burst of ordinary pages, then a
+// login URL that ends with an empty server id.
+TEST_F(HostilePageTest, SplitMarkersAndABurstOfNavigationsNeitherLogInNorStallTheFrame) {
+  constexpr int kHops = 1000;
+  const std::string hop = "http://127.0.0.1:18080/hop/";
+  const std::string gate = VD_LOGIN_GATE_HOST;
+  const std::size_t half = gate.size() / 2;
+  std::string script =
+      "page http://127.0.0.1:18080/wd/index.html*\n"
+      "  title Landing\n"
+      "  frame http://127.0.0.1:18080/a?act=game\n"
+      "  frame http://127.0.0.1:18080/b?login&server_id=99&x=1\n"
+      "  frame http://127.0.0.1:18080/c?" + gate.substr(0, half) + "\n"
+      "  frame http://127.0.0.1:18080/d?" + gate.substr(half) + "&server_id=98\n"
+      "  wait 1000\n"
+      "  navigate " + hop + "1\n";
+  for (int i = 1; i <= kHops; ++i) {
+    script += "page " + hop + std::to_string(i) + "\n  title Hop " + std::to_string(i) + "\n";
+    script += "  navigate " +
+              (i < kHops ? hop + std::to_string(i + 1)
+                         : std::string("http://127.0.0.1:18080/play?act=gamelogin&server_id=")) +
+              "\n";
+  }
+  script +=
+      "page http://127.0.0.1:18080/play?*\n"
+      "  title Game\n"
+      "  wait 300\n"
+      "  navigate http://127.0.0.1:18080/xf.html\n"
+      "page http://127.0.0.1:18080/xf.html\n"
+      "  title Player\n"
+      "  element login_user text " + Utf8(LongName()) + "\n";
+  ASSERT_NO_FATAL_FAILURE(Start(L"hostile_burst", script));
+
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                               client_->ProcessId());
+  ASSERT_NE(process, nullptr);
+  PROCESS_MEMORY_COUNTERS before = {};
+  GetProcessMemoryInfo(process, &before, sizeof(before));
+
+  // The burst runs on the browser thread; the frame's thread keeps answering.
+  const std::string loginHop = "script navigate \"http://127.0.0.1:18080/play";
+  const auto burstStart = std::chrono::steady_clock::now();
+  long long slowestMs = 0;
+  bool everyAnswer = true;
+  bool loggedIn = false;
+  const bool done = testsupport::PumpUntil([&] {
+    loggedIn = loggedIn || IsZoomed(frame_) != FALSE;
+    const auto asked = std::chrono::steady_clock::now();
+    DWORD_PTR answer = 0;
+    everyAnswer = everyAnswer &&
+        SendMessageTimeoutW(frame_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0;
+    slowestMs = std::max<long long>(slowestMs, MillisecondsSince(asked));
+    return !standin_->LinesStartingWith(loginHop).empty();
+  }, 60000);
+  const long long burstMs = MillisecondsSince(burstStart);
+  ASSERT_TRUE(done) << "the burst never ended";
+  EXPECT_TRUE(everyAnswer) << "the frame stopped answering during the burst";
+  // The burst lasts longer than the delayed switch.
+  EXPECT_FALSE(loggedIn) << "halves of markers or ordinary pages counted as a login";
+  EXPECT_EQ(standin_->LinesStartingWith("fire NavigateComplete2 frame=-1 \"" + hop).size(),
+            static_cast<std::size_t>(kHops));
+
+  ASSERT_NO_FATAL_FAILURE(WaitForGameMode());
+  ASSERT_TRUE(WaitForDocument("http://127.0.0.1:18080/xf.html"));
+  testsupport::PumpFor(300);
+  const auto asked = std::chrono::steady_clock::now();
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(frame_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer), 0);
+  const long long afterMs = MillisecondsSince(asked);
+  EXPECT_LT(afterMs, 1000);
+  PROCESS_MEMORY_COUNTERS after = {};
+  GetProcessMemoryInfo(process, &after, sizeof(after));
+  CloseHandle(process);
+  constexpr SIZE_T kMiB = 1024 * 1024;
+  EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + 64 * kMiB);
+  std::printf("burst of %d navigations: %lld ms, slowest frame answer during it %lld ms, "
+              "afterwards %lld ms, working set %u -> %u MiB\n",
+              kHops, burstMs, slowestMs, afterMs,
+              static_cast<unsigned>(before.WorkingSetSize / kMiB),
+              static_cast<unsigned>(after.WorkingSetSize / kMiB));
+  ASSERT_NO_FATAL_FAILURE(TopUpAndCloseThroughTheConfirmation(TopUp(L"")));
+}
+
+}  // namespace
