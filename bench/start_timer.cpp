@@ -1,12 +1,14 @@
 // Starts a program and times it from CreateProcess, as the system sees it:
 //   bench_start_timer <exe> <folder> [--panel CLASS] [--zoomed CLASS]
-//                     [--settle MS] [--idle MS] [--close CLASS] [--timeout MS]
+//                     [--settle MS] [--hold MS] [--pointer X,Y] [--close CLASS] [--timeout MS]
 // Prints one line of key=value pairs: first_visible_ms and first_class (the
 // first visible top-level window of the process), panel_ms (a window of CLASS
-// visible), zoomed_ms (a window of CLASS maximized), idle_cpu_ms (the
-// process's kernel and user time over --idle MS, after --settle MS), exit_ms
-// (WM_CLOSE to the window of --close CLASS, default the first visible one, to
-// the end of the process) and cpu_ms (all the time the process used).
+// visible), zoomed_ms (a window of CLASS maximized), then, after --settle MS,
+// "holding" while it leaves the program alone for --hold MS (a host-side
+// sampler reads the process's CPU time meanwhile: Wine's GetProcessTimes of
+// another process counts only its ended threads), and exit_ms (WM_CLOSE to
+// the window of --close CLASS, default the first visible one, to the end of
+// the process). --pointer puts the mouse pointer there before the start.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,7 +26,9 @@ struct Options {
   std::wstring zoomedClass;
   std::wstring closeClass;
   DWORD settleMs = 0;
-  DWORD idleMs = 0;
+  DWORD holdMs = 0;
+  bool movePointer = false;
+  POINT pointer = {};
   DWORD timeoutMs = 60000;
 };
 
@@ -43,8 +47,14 @@ bool ParseOptions(int argc, wchar_t** argv, Options& o) {
       o.closeClass = value;
     } else if (key == L"--settle") {
       o.settleMs = static_cast<DWORD>(std::wcstoul(value, nullptr, 10));
-    } else if (key == L"--idle") {
-      o.idleMs = static_cast<DWORD>(std::wcstoul(value, nullptr, 10));
+    } else if (key == L"--hold") {
+      o.holdMs = static_cast<DWORD>(std::wcstoul(value, nullptr, 10));
+    } else if (key == L"--pointer") {
+      wchar_t* rest = nullptr;
+      o.pointer.x = std::wcstol(value, &rest, 10);
+      if (*rest != L',') return false;
+      o.pointer.y = std::wcstol(rest + 1, nullptr, 10);
+      o.movePointer = true;
     } else if (key == L"--timeout") {
       o.timeoutMs = static_cast<DWORD>(std::wcstoul(value, nullptr, 10));
     } else {
@@ -112,15 +122,6 @@ HWND WaitForWindow(const WindowQuery& query, HANDLE process, const Stopwatch& cl
   return nullptr;
 }
 
-double CpuMs(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
-  auto ticks = [](const FILETIME& t) {
-    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-  };
-  return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
-}
-
 int Fail(HANDLE process, const char* what) {
   std::printf(" error=%s\n", what);
   TerminateProcess(process, 1);
@@ -134,9 +135,10 @@ int wmain(int argc, wchar_t** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: bench_start_timer <exe> <folder> [--panel CLASS] [--zoomed CLASS] "
-                 "[--settle MS] [--idle MS] [--close CLASS] [--timeout MS]\n");
+                 "[--settle MS] [--hold MS] [--pointer X,Y] [--close CLASS] [--timeout MS]\n");
     return 1;
   }
+  if (o.movePointer) SetCursorPos(o.pointer.x, o.pointer.y);
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
@@ -175,12 +177,10 @@ int wmain(int argc, wchar_t** argv) {
   std::fflush(stdout);
 
   Sleep(o.settleMs);
-  if (o.idleMs > 0) {
-    const double before = CpuMs(process.Get());
-    const double start = clock.Ms();
-    Sleep(o.idleMs);
-    const double cpu = CpuMs(process.Get()) - before;
-    std::printf(" idle_cpu_ms=%.1f idle_wall_ms=%.0f", cpu, clock.Ms() - start);
+  if (o.holdMs > 0) {
+    std::printf(" holding");
+    std::fflush(stdout);
+    Sleep(o.holdMs);
   }
 
   HWND target = first;
@@ -196,6 +196,6 @@ int wmain(int argc, wchar_t** argv) {
   if (WaitForSingleObject(process.Get(), o.timeoutMs) != WAIT_OBJECT_0) {
     return Fail(process.Get(), "no_exit");
   }
-  std::printf(" exit_ms=%.1f cpu_ms=%.1f\n", clock.Ms() - closeAt, CpuMs(process.Get()));
+  std::printf(" exit_ms=%.1f\n", clock.Ms() - closeAt);
   return 0;
 }
