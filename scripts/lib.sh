@@ -28,12 +28,15 @@ choose_wine() {
   export VD_WINE=$WINE_BIN
 }
 
-cmake_windows() {
+configure_windows() {
   local dir=$1 arch=$2 tests=$3
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-$arch.cmake" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE_BIN" -DVD_BUILD_TESTS="$tests" >/dev/null &&
-    cmake --build "$dir" -j "$JOBS"
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE_BIN" -DVD_BUILD_TESTS="$tests" >/dev/null
+}
+
+cmake_windows() {
+  configure_windows "$@" && cmake --build "$1" -j "$JOBS"
 }
 
 # The 32-bit programs always; the tests in the build that Wine here can run.
