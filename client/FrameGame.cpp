@@ -69,7 +69,10 @@ RECT WorkArea() {
 
 }  // namespace
 
-CFrameGame::CFrameGame() { SetClassName(L"valdris"); }
+CFrameGame::CFrameGame() {
+  SetClassName(L"valdris");
+  tooltip_.SetClassName(L"ToolTip");
+}
 
 CFrameGame::~CFrameGame() {
   if (hiddenToTray_) Shell_NotifyIconW(NIM_DELETE, &trayData_);
@@ -207,6 +210,8 @@ void CFrameGame::OnTimer(UINT_PTR id) {
       break;
     case kShowMaximizedTimer:
       ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+      // SW_SHOWMAXIMIZED sends no WM_SHOWWINDOW, so the border would stay hidden.
+      back_.ShowIfWindow(SW_SHOW);
       SetForegroundWindow(hwnd);
       KillTimer(hwnd, kShowMaximizedTimer);
       SetTimer(hwnd, kRefitTimer, kRefitDelayMs, nullptr);

@@ -71,6 +71,15 @@ class GameSessionTest : public ::testing::Test {
     return box;
   }
 
+  // The client's first visible top-level window of a class, once there is one.
+  HWND WaitForVisible(const wchar_t* className) {
+    HWND found = nullptr;
+    testsupport::PumpUntil([&] {
+      return (found = FindClientWindow(client_->ProcessId(), className, true)) != nullptr;
+    }, kWaitMs);
+    return found;
+  }
+
   testsupport::StatsServer stats_;
   std::unique_ptr<testsupport::StandinSession> standin_;
   std::unique_ptr<ClientProcess> client_ = std::make_unique<ClientProcess>();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenPixels.h"
 #include "WinTestSupport.h"
 
 namespace gametest {
@@ -85,35 +86,11 @@ inline bool SaveScreenShot(const std::wstring& name) {
 // How many pixels of a screen rectangle are near white (every channel at
 // least 200), as text drawn in white shows.
 inline int CountNearWhitePixels(const RECT& r) {
-  const int w = r.right - r.left;
-  const int h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return 0;
-  HDC screen = GetDC(nullptr);
-  if (!screen) return 0;
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const Pixels pixels = CaptureScreenBgra(r);
   int count = 0;
-  if (memory && bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    SelectObject(memory, old);
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    for (int i = 0; i < w * h; ++i) {
-      const DWORD p = pixels[i];
-      if ((p & 0xFF) >= 200 && ((p >> 8) & 0xFF) >= 200 && ((p >> 16) & 0xFF) >= 200) ++count;
-    }
+  for (std::uint32_t p : pixels.bgr) {
+    if ((p & 0xFF) >= 200 && ((p >> 8) & 0xFF) >= 200 && ((p >> 16) & 0xFF) >= 200) ++count;
   }
-  if (bitmap) DeleteObject(bitmap);
-  if (memory) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return count;
 }
 
