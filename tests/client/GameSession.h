@@ -10,6 +10,7 @@
 
 #include "ClientProcess.h"
 #include "ProcessWindows.h"
+#include "ScopedRegistryString.h"
 #include "StandinSupport.h"
 #include "StatsServer.h"
 #include "WinTestSupport.h"
@@ -80,6 +81,7 @@ class GameSessionTest : public ::testing::Test {
     return found;
   }
 
+  testsupport::ScopedUnmanagedWindows unmanaged_{L"vd.exe"};
   testsupport::StatsServer stats_;
   std::unique_ptr<testsupport::StandinSession> standin_;
   std::unique_ptr<ClientProcess> client_ = std::make_unique<ClientProcess>();
