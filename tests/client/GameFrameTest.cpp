@@ -14,6 +14,7 @@
 #include "ClientDriver.h"
 #include "ClientProcess.h"
 #include "GameSession.h"
+#include "LoginScripts.h"
 #include "ScreenShot.h"
 #include "StandinSupport.h"
 #include "StatsServer.h"
@@ -26,32 +27,15 @@ namespace {
 using gametest::ClickAt;
 using gametest::ClickUntilClosed;
 using gametest::FindClientWindow;
+using gametest::kLandingOnlyScript;
+using gametest::kLoginScript;
 using gametest::kWaitMs;
 using gametest::ReadIni;
 using gametest::UrlRecorder;
 using gametest::WaitForExit;
 using gametest::WindowRectOf;
 
-constexpr UINT kFrameCommand = 2277;
 constexpr UINT kTrayCallback = 5556;
-
-// The landing page (any query), a login page and the page naming the user.
-const char kLoginScript[] =
-    "page http://127.0.0.1:18080/wd/index.html*\n"
-    "  title Landing\n"
-    "  wait 300\n"
-    "  navigate http://127.0.0.1:18080/play?act=gamelogin&server_id=27&x=1\n"
-    "page http://127.0.0.1:18080/play*\n"
-    "  title Game\n"
-    "  wait 300\n"
-    "  navigate http://127.0.0.1:18080/xf.html\n"
-    "page http://127.0.0.1:18080/xf.html\n"
-    "  title Player\n"
-    "  element login_user text abcd1234\n";
-
-const char kLandingOnlyScript[] =
-    "page http://127.0.0.1:18080/wd/index.html*\n"
-    "  title Landing\n";
 
 class GameFrameTest : public gametest::GameSessionTest {};
 

@@ -220,11 +220,6 @@ class GameModeTest : public GameSessionTest {
 
   HWND VisibleTip() { return FindClientWindow(client_->ProcessId(), L"ToolTip", true); }
 
-  HWND OpenToolMenu() {
-    ClickButton(frame_, Button(10014));
-    return WaitForVisible(L"korvan_menu");
-  }
-
   // Every caption picture stands at its distance from the right edge.
   void CheckCaptionPictures(const RECT& restored) {
     const Pixels caption =
@@ -373,14 +368,6 @@ class GameModeTest : public GameSessionTest {
     testsupport::PumpFor(300);
     EXPECT_TRUE(IsWindowVisible(frame_));
     EXPECT_EQ(client_->ExitCode(), static_cast<DWORD>(STILL_ACTIVE));
-  }
-
-  void ChooseToolRow(int row) {
-    HWND menu = OpenToolMenu();
-    ASSERT_NE(menu, nullptr);
-    ClickAt(menu, 40, row * 24 + 12);
-    // Hidden at once, destroyed by a posted close: the next menu needs a new window.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindow(menu); }, kWaitMs));
   }
 
   // The refresh row reloads the page.

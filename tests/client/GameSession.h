@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ClientDriver.h"
 #include "ClientProcess.h"
 #include "ProcessWindows.h"
 #include "ScopedRegistryString.h"
@@ -79,6 +80,21 @@ class GameSessionTest : public ::testing::Test {
       return (found = FindClientWindow(client_->ProcessId(), className, true)) != nullptr;
     }, kWaitMs);
     return found;
+  }
+
+  // The caption's tool button stands 100 pixels from the right edge, 25 wide.
+  HWND OpenToolMenu() {
+    const RECT r = WindowRectOf(frame_);
+    ClickAt(frame_, r.right - r.left - 100 - 12, 11);
+    return WaitForVisible(L"korvan_menu");
+  }
+
+  void ChooseToolRow(int row) {
+    HWND menu = OpenToolMenu();
+    ASSERT_NE(menu, nullptr);
+    ClickAt(menu, 40, row * 24 + 12);
+    // Hidden at once, destroyed by a posted close: the next menu needs a new window.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindow(menu); }, kWaitMs));
   }
 
   testsupport::ScopedUnmanagedWindows unmanaged_{L"vd.exe"};
