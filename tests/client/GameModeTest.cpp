@@ -165,19 +165,18 @@ struct ChildSearch {
   HWND found;
 };
 
+BOOL CALLBACK MatchChildClass(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<ChildSearch*>(param);
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  if (wcscmp(name, s->className) != 0) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
 HWND FindChild(HWND parent, const wchar_t* className) {
   ChildSearch search{className, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<ChildSearch*>(param);
-        wchar_t name[64] = {};
-        GetClassNameW(hwnd, name, 64);
-        if (wcscmp(name, s->className) != 0) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  EnumChildWindows(parent, &MatchChildClass, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -11,7 +11,9 @@
 #include "GameSession.h"
 #include "LoginScripts.h"
 #include "RealPointer.h"
+#include "UrlRecorder.h"
 #include "WinTestSupport.h"
+#include "vd_config.h"
 
 namespace {
 
@@ -173,6 +175,63 @@ TEST_F(LauncherTest, ClearingTheCacheEmptiesItTellsThePlayerAndRunsOnceAtATime) 
   ASSERT_NE(box, nullptr) << "no second clearing after the first box was closed";
   ASSERT_TRUE(Answer(box));
   ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
+}
+
+TEST_F(LauncherTest, ItsLinksOpenTheirSitesAndItsCloseButtonAsksFirst) {
+  UrlRecorder recorder;
+  ASSERT_NO_FATAL_FAILURE(Start(L"launcher_links", kLandingOnlyScript));
+  // Each link at the middle of its button; nobody has logged in yet.
+  const struct {
+    int id;
+    POINT at;
+    std::string url;
+  } links[] = {
+      {1003, {612, 144}, std::string(VD_GAME_SITE) + "/"},
+      {1006, {711, 144}, std::string(VD_PAY_SITE) + "/?game_id=1306"},
+      {1005, {919, 144}, std::string(VD_PORTAL_SITE) + "/kf.html"},
+      {1004, {1020, 144}, std::string(VD_FORUM_SITE) + "/"},
+  };
+  std::size_t opened = 0;
+  for (const auto& link : links) {
+    ClickAt(launcher_, link.at.x, link.at.y);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return recorder.Urls().size() > opened; }, kWaitMs))
+        << "link " << link.id << " opened nothing";
+    EXPECT_EQ(recorder.Urls().back(), link.url) << "link " << link.id;
+    opened = recorder.Urls().size();
+  }
+
+  // The close button (id 1002) asks, in the middle of the screen and owned by
+  // the launcher; no keeps both windows.
+  const POINT closeAt = {1084, 94};
+  ClickAt(launcher_, closeAt.x, closeAt.y);
+  HWND box = WaitForConfirmation();
+  ASSERT_NE(box, nullptr) << "the launcher closed without asking";
+  EXPECT_EQ(GetWindow(box, GW_OWNER), launcher_);
+  const RECT boxRect = WindowRectOf(box);
+  const RECT middle = {(GetSystemMetrics(SM_CXSCREEN) - 295) / 2,
+                       (GetSystemMetrics(SM_CYSCREEN) - 190) / 2,
+                       (GetSystemMetrics(SM_CXSCREEN) - 295) / 2 + 295,
+                       (GetSystemMetrics(SM_CYSCREEN) - 190) / 2 + 190};
+  EXPECT_TRUE(SameRect(boxRect, middle));
+  ASSERT_TRUE(ClickUntilClosed(box, 212, 117));
+  testsupport::PumpFor(500);
+  EXPECT_EQ(client_->ExitCode(), static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_TRUE(IsWindowVisible(launcher_));
+  EXPECT_TRUE(IsWindowVisible(frame_));
+
+  // Yes ends the client, which reports its close.
+  ClickAt(launcher_, closeAt.x, closeAt.y);
+  box = WaitForConfirmation();
+  ASSERT_NE(box, nullptr) << "no confirmation the second time";
+  ASSERT_TRUE(ClickUntilClosed(box, 84, 117));
+  ASSERT_TRUE(WaitForExit(*client_, kWaitMs));
+  EXPECT_EQ(client_->ExitCode(), 0u);
+  int closes = 0;
+  for (const auto& r : stats_.Requests()) {
+    const std::string* action = r.Field("action");
+    if (action && *action == "close") ++closes;
+  }
+  EXPECT_EQ(closes, 1);
 }
 
 }  // namespace
