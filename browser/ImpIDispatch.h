@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "SlimLock.h"
+
 // What page script reaches as window.external. Its member table is empty
 // unless a host fills it, so every script call fails in the page's engine;
 // no member is ever invoked, so Invoke does nothing.
@@ -36,5 +38,5 @@ class CImpIDispatch : public IDispatch {
  private:
   std::map<DISPID, std::wstring> names_;
   LONG refCount_ = 0;
-  std::mutex lock_;
+  SlimLock lock_;
 };

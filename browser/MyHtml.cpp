@@ -7,7 +7,7 @@
 CMyHtml::CMyHtml() = default;
 
 CMyHtml::~CMyHtml() {
-  std::lock_guard<std::mutex> guard(releaseSlot_->lock);
+  std::lock_guard<SlimLock> guard(releaseSlot_->lock);
   releaseSlot_->site = nullptr;
 }
 
@@ -117,7 +117,7 @@ void CMyHtml::OnCreate(CREATESTRUCTW*) {
   if (auto* app = dynamic_cast<CHtmlAppManager*>(GetApp())) {
     releaseSlot_->site = &site_;
     app->AtLoopEnd([slot = releaseSlot_] {
-      std::lock_guard<std::mutex> guard(slot->lock);
+      std::lock_guard<SlimLock> guard(slot->lock);
       if (slot->site) slot->site->ReleaseControl();
       slot->site = nullptr;
     });

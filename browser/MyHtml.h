@@ -8,6 +8,7 @@
 
 #include "HtmlCommand.h"
 #include "HtmlCommandTarget.h"
+#include "SlimLock.h"
 #include "WebBrowser.h"
 #include "WindowCtrl.h"
 
@@ -63,7 +64,7 @@ class CMyHtml : public CWindowCtrl, public CHtmlCommandTarget {
   // The browser thread's loop end releases the control through this, unless
   // the control object is gone by then.
   struct ReleaseSlot {
-    std::mutex lock;
+    SlimLock lock;
     CWebBrowser* site = nullptr;
   };
 

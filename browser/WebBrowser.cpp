@@ -261,7 +261,9 @@ void CWebBrowser::DiscoverBrowserWindow() {
   auto provider = webBrowser_.As<IServiceProvider>(IID_IServiceProvider);
   if (!provider) return;
   ComPtr<IOleWindow> window;
-  if (FAILED(provider->QueryService(SID_SShellBrowser, IID_IOleWindow, window.PutVoid())) ||
+  // SID_SShellBrowser by its interface: the import library's constant sits
+  // in a 35 KB table of identifiers that would all come along with it.
+  if (FAILED(provider->QueryService(__uuidof(IShellBrowser), IID_IOleWindow, window.PutVoid())) ||
       !window) {
     return;
   }

@@ -79,17 +79,17 @@ CFrameGame::~CFrameGame() {
 }
 
 std::wstring CFrameGame::ServerId() const {
-  std::lock_guard<std::mutex> guard(learnedLock_);
+  std::lock_guard<SlimLock> guard(learnedLock_);
   return serverId_;
 }
 
 std::wstring CFrameGame::UserName() const {
-  std::lock_guard<std::mutex> guard(learnedLock_);
+  std::lock_guard<SlimLock> guard(learnedLock_);
   return userName_;
 }
 
 std::wstring CFrameGame::PageTitle() const {
-  std::lock_guard<std::mutex> guard(learnedLock_);
+  std::lock_guard<SlimLock> guard(learnedLock_);
   return pageTitle_;
 }
 

@@ -13,6 +13,7 @@
 #include "ImageMenu.h"
 #include "ImageTipCtrl.h"
 #include "MyHtml.h"
+#include "SlimLock.h"
 
 // Frame commands (message kFrameCommandMessage) beside the two of the page keys.
 inline constexpr WPARAM kFrameSwitchToGame = 1001;
@@ -93,7 +94,7 @@ class CFrameGame : public CImageDialog {
   CFrameBack back_;
   std::atomic<bool> gameMode_{false};
   // Written on the browser thread, read on the main thread.
-  mutable std::mutex learnedLock_;
+  mutable SlimLock learnedLock_;
   std::wstring userName_;
   std::wstring pageTitle_;
   std::wstring serverId_;

@@ -34,7 +34,7 @@ bool IsLogin(const wchar_t* url) { return IsLoginUrl(url, VD_LOGIN_GATE_HOST_W);
 void CFrameGame::TakeServerId(const wchar_t* url) {
   std::wstring id;
   if (!ExtractServerId(url, &id)) return;
-  std::lock_guard<std::mutex> guard(learnedLock_);
+  std::lock_guard<SlimLock> guard(learnedLock_);
   serverId_ = id;
 }
 
@@ -48,7 +48,7 @@ void CFrameGame::ReadLoginUser() {
   if (FAILED(element->get_innerText(text.Put())) || !text.Get()) return;
   const std::wstring name = TruncateAtCharacter(text.Get(), kLearnedFieldCapacity);
   {
-    std::lock_guard<std::mutex> guard(learnedLock_);
+    std::lock_guard<SlimLock> guard(learnedLock_);
     userName_ = name;
   }
   if (gameApp* app = ClientApp()) app->SetUserName(name);
@@ -77,7 +77,7 @@ void CFrameGame::OnDocumentComplete(IDispatch*, const wchar_t* url) {
   ScopedBstr title;
   if (SUCCEEDED(document->get_title(title.Put())) && title.Get()) {
     {
-      std::lock_guard<std::mutex> guard(learnedLock_);
+      std::lock_guard<SlimLock> guard(learnedLock_);
       pageTitle_ = TruncateAtCharacter(title.Get(), kPageTitleCapacity);
     }
     if (gameMode_) InvalidateRect(GetHwnd(), nullptr, FALSE);

@@ -12,6 +12,16 @@ if(WIN32)
   if(VD_BUILD_TESTS)
     target_compile_options(vd_warnings INTERFACE -fsanitize=undefined -fsanitize-undefined-trap-on-error)
   endif()
+  # Small programs: optimised for size, unused functions dropped, and no
+  # verbose terminate handler, whose name demangler alone is 37 KB of code
+  # (a GUI program has no console to print to).
+  target_compile_options(vd_warnings INTERFACE $<$<CONFIG:Release>:-Os> -ffunction-sections -fdata-sections)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(vd_terminate_handler __ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abort)
+  else()
+    set(vd_terminate_handler _ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort)
+  endif()
+  target_link_options(vd_warnings INTERFACE -Wl,--gc-sections -Wl,--defsym,${vd_terminate_handler})
 else()
   # Native builds exist for the unit tests: run them under the sanitizers.
   target_compile_options(vd_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

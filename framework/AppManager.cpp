@@ -50,7 +50,7 @@ int CAppManager::PreTranslateOwn(MSG* msg) {
 }
 
 bool CAppManager::AddWindow(HWND hwnd, CWindowCtrl* window) {
-  std::lock_guard<std::mutex> guard(windowsLock_);
+  std::lock_guard<SlimLock> guard(windowsLock_);
   auto same = [hwnd](CWindowCtrl* w) { return w->GetHwnd() == hwnd; };
   if (std::any_of(windows_.begin(), windows_.end(), same)) return false;
   windows_.push_back(window);
@@ -58,7 +58,7 @@ bool CAppManager::AddWindow(HWND hwnd, CWindowCtrl* window) {
 }
 
 void CAppManager::RemoveWindow(HWND hwnd) {
-  std::lock_guard<std::mutex> guard(windowsLock_);
+  std::lock_guard<SlimLock> guard(windowsLock_);
   auto it = std::find_if(windows_.begin(), windows_.end(),
                          [hwnd](CWindowCtrl* w) { return w->GetHwnd() == hwnd; });
   if (it == windows_.end()) return;
@@ -68,19 +68,19 @@ void CAppManager::RemoveWindow(HWND hwnd) {
 
 CWindowCtrl* CAppManager::FindWindowObject(HWND hwnd) const {
   if (!hwnd) return nullptr;
-  std::lock_guard<std::mutex> guard(windowsLock_);
+  std::lock_guard<SlimLock> guard(windowsLock_);
   auto it = std::find_if(windows_.begin(), windows_.end(),
                          [hwnd](CWindowCtrl* w) { return w->GetHwnd() == hwnd; });
   return it == windows_.end() ? nullptr : *it;
 }
 
 std::size_t CAppManager::WindowCount() const {
-  std::lock_guard<std::mutex> guard(windowsLock_);
+  std::lock_guard<SlimLock> guard(windowsLock_);
   return windows_.size();
 }
 
 std::vector<HWND> CAppManager::WindowHandles() const {
-  std::lock_guard<std::mutex> guard(windowsLock_);
+  std::lock_guard<SlimLock> guard(windowsLock_);
   std::vector<HWND> handles;
   for (CWindowCtrl* w : windows_) handles.push_back(w->GetHwnd());
   return handles;

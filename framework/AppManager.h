@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "SlimLock.h"
+
 class CWindowCtrl;
 
 // One per thread that owns windows: registers for its thread, starts GDI+,
@@ -42,7 +44,7 @@ class CAppManager {
  private:
   // The list is changed from other threads too (a window object destroyed by
   // its owner on another thread), so it has a lock of its own.
-  mutable std::mutex windowsLock_;
+  mutable SlimLock windowsLock_;
   std::vector<CWindowCtrl*> windows_;
   DWORD threadId_ = 0;
   CAppManager* next_ = nullptr;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "AppManager.h"
+#include "SlimLock.h"
 
 namespace {
 
 struct Registry {
-  std::mutex lock;
+  SlimLock lock;
   std::vector<CAppManager*> apps;
   CAppManager* sole = nullptr;
   std::vector<std::wstring> classNames;
@@ -32,7 +33,7 @@ CAppManager* FindLocked(Registry& r, DWORD threadId) {
 
 bool RegisterApp(CAppManager* app) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
+  std::lock_guard<SlimLock> guard(r.lock);
   const DWORD threadId = GetCurrentThreadId();
   if (FindLocked(r, threadId)) return false;
   app->SetThreadId(threadId);
@@ -43,7 +44,7 @@ bool RegisterApp(CAppManager* app) {
 
 void UnregisterApp(DWORD threadId) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
+  std::lock_guard<SlimLock> guard(r.lock);
   auto it = std::find_if(r.apps.begin(), r.apps.end(),
                          [threadId](CAppManager* a) { return a->ThreadId() == threadId; });
   if (it != r.apps.end()) r.apps.erase(it);
@@ -52,42 +53,42 @@ void UnregisterApp(DWORD threadId) {
 
 CAppManager* FindApp(DWORD threadId) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
+  std::lock_guard<SlimLock> guard(r.lock);
   return FindLocked(r, threadId);
 }
 
 CAppManager* SoleApp() {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
+  std::lock_guard<SlimLock> guard(r.lock);
   return r.sole;
 }
 
 CAppManager* CurrentApp() {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
+  std::lock_guard<SlimLock> guard(r.lock);
   return r.sole ? r.sole : FindLocked(r, GetCurrentThreadId());
 }
 
 bool IsClassNameListed(const wchar_t* className) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
+  std::lock_guard<SlimLock> guard(r.lock);
   return std::find(r.classNames.begin(), r.classNames.end(), className) != r.classNames.end();
 }
 
 void ListClassName(const wchar_t* className) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
+  std::lock_guard<SlimLock> guard(r.lock);
   r.classNames.emplace_back(className);
 }
 
 void SetAppInstance(HINSTANCE instance) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
+  std::lock_guard<SlimLock> guard(r.lock);
   r.instance = instance;
 }
 
 HINSTANCE AppInstance() {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
+  std::lock_guard<SlimLock> guard(r.lock);
   return r.instance ? r.instance : GetModuleHandleW(nullptr);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "HtmlCommand.h"
+#include "SlimLock.h"
 
 // The browser thread's command queue, oldest first. Commands queued before
 // the consumer is ready are announced when it becomes ready, so none is lost.
@@ -18,7 +19,7 @@ class CommandQueue {
   [[nodiscard]] std::size_t MarkReady();
 
  private:
-  mutable std::mutex lock_;
+  mutable SlimLock lock_;
   std::list<HtmlCommand> items_;
   bool ready_ = false;
 };

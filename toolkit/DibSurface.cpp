@@ -49,3 +49,9 @@ void DibSurface::CopyFrom(const DibSurface& other) {
   GdiFlush();
   std::memcpy(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4);
 }
+
+bool DibSurface::SameBits(const DibSurface& other) const {
+  if (!bits_ || !other.bits_ || other.width_ != width_ || other.height_ != height_) return false;
+  GdiFlush();
+  return std::memcmp(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4) == 0;
+}

@@ -21,6 +21,8 @@ class DibSurface {
   [[nodiscard]] std::uint32_t Pixel(int x, int y) const;
   void Fill(std::uint32_t argb);
   void CopyFrom(const DibSurface& other);
+  // Same size and the same pixels.
+  [[nodiscard]] bool SameBits(const DibSurface& other) const;
 
  private:
   [[nodiscard]] std::uint32_t* Row(int y) const;

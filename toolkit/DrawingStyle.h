@@ -7,6 +7,19 @@ inline constexpr int kTextCapacity = 256;
 // The elements' own caption font: "宋体" 9 pt; GDI+ falls back to its
 // sans-serif family when the face is missing.
 [[nodiscard]] FontPtr MakeDefaultFont();
+// An element's own caption font, made when a text is first drawn: a
+// process's first font makes GDI+ list every installed font (some 30 ms under
+// Wine), and most elements draw pictures only.
+class LazyDefaultFont {
+ public:
+  [[nodiscard]] Gdiplus::Font* Get() {
+    if (!font_) font_ = MakeDefaultFont();
+    return font_.get();
+  }
+
+ private:
+  FontPtr font_;
+};
 // A regular face of that size, or the elements' face when it is not installed.
 [[nodiscard]] FontPtr MakeFaceFont(const wchar_t* face, float points);
 

@@ -28,7 +28,7 @@ void DrawStretched(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const REC
 
 CImageButton::CImageButton(HWND ownerWindow, int buttonId, const RECT& bounds,
                            const wchar_t* caption)
-    : id(buttonId), rect(bounds), defaultFont(MakeDefaultFont()), owner(ownerWindow) {
+    : id(buttonId), rect(bounds), owner(ownerWindow) {
   CopyCaption(text, caption);
   textBrushes[kNormal].reset(new Gdiplus::SolidBrush(Gdiplus::Color(0xFF000000)));
 }
@@ -121,7 +121,7 @@ void CImageButton::DrawText(Gdiplus::Graphics& graphics, RECT r, Gdiplus::Brush*
                               static_cast<Gdiplus::REAL>(band.height));
   Gdiplus::StringFormat format;
   SetupCaptionFormat(format, textAlign);
-  Gdiplus::Font* font = customFont ? customFont : defaultFont.get();
+  Gdiplus::Font* font = customFont ? customFont : defaultFont.Get();
   if (brush) graphics.DrawString(text, -1, font, layout, &format, brush);
   if (kind != 2) return;
   Gdiplus::RectF measured;

@@ -51,7 +51,7 @@ class CImageButton {
   bool visible = true;
   bool disabled = false;
   bool toggled = false;
-  FontPtr defaultFont;
+  LazyDefaultFont defaultFont;
   Gdiplus::Font* customFont = nullptr;  // borrowed from the caller
   wchar_t text[kTextCapacity] = {};
   int maxTextHeight = 0;

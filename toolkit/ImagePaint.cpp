@@ -75,6 +75,7 @@ void CImagePaint::Clear() {
   backgroundBrush.reset();
   layered = false;
   frame_.reset();
+  shownFrame_.reset();
   backgroundCache_.reset();
   backgroundKey_.clear();
 }
@@ -188,6 +189,11 @@ void CImagePaint::UpdateLayered() {
   }
   if (!frame_->Valid()) return;
   RenderLayered(*frame_);
+  // Under Wine one hand-over of a launcher-sized picture costs about 10 ms,
+  // and creating, showing and hovering ask for several equal ones in a row.
+  if (shownFrame_ && shownHwnd_ == hwnd && shownAlpha_ == alpha && frame_->SameBits(*shownFrame_)) {
+    return;
+  }
   RECT window = {};
   GetWindowRect(hwnd, &window);
   POINT destination = {window.left, window.top};
@@ -195,8 +201,14 @@ void CImagePaint::UpdateLayered() {
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
   WindowDc screen(nullptr);
-  updateLayeredWindow(hwnd, screen.Get(), &destination, &size, frame_->Dc(), &source, 0, &blend,
-                      ULW_ALPHA);
+  if (updateLayeredWindow(hwnd, screen.Get(), &destination, &size, frame_->Dc(), &source, 0,
+                          &blend, ULW_ALPHA)) {
+    shownFrame_.swap(frame_);
+    shownHwnd_ = hwnd;
+    shownAlpha_ = alpha;
+  } else {
+    shownFrame_.reset();
+  }
 }
 
 void CImagePaint::EnableLayered() {

@@ -113,7 +113,12 @@ class CImagePaint {
   [[nodiscard]] bool OnRightUp();
   void OnMouseLeave();
 
+  // The picture last handed to the system, and the one being drawn: a
+  // picture equal to the last one is not handed over again.
+  std::unique_ptr<DibSurface> shownFrame_;
   std::unique_ptr<DibSurface> frame_;
+  HWND shownHwnd_ = nullptr;
+  BYTE shownAlpha_ = 0;
   std::unique_ptr<DibSurface> backgroundCache_;
   std::vector<std::uintptr_t> backgroundKey_;
 };

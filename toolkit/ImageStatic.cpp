@@ -1,8 +1,7 @@
 #include "ImageStatic.h"
 
 CImageStatic::CImageStatic()
-    : textBrush(new Gdiplus::SolidBrush(Gdiplus::Color(0xFF000000))),
-      defaultFont(MakeDefaultFont()) {}
+    : textBrush(new Gdiplus::SolidBrush(Gdiplus::Color(0xFF000000))) {}
 
 void DrawEdgeSafe(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const Gdiplus::Rect& dest,
                   int sourceWidth, int sourceHeight) {
@@ -36,7 +35,7 @@ void CImageStatic::Draw(Gdiplus::Graphics& graphics, const RECT& given) {
                                 static_cast<Gdiplus::REAL>(height));
     Gdiplus::StringFormat format;
     SetupCaptionFormat(format, textAlign);
-    graphics.DrawString(text, -1, customFont ? customFont : defaultFont.get(), layout, &format,
+    graphics.DrawString(text, -1, customFont ? customFont : defaultFont.Get(), layout, &format,
                         textBrush.get());
   }
 }

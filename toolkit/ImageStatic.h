@@ -27,7 +27,7 @@ class CImageStatic {
   ImagePtr image;
   int id = 0;
   wchar_t text[kTextCapacity] = {};
-  FontPtr defaultFont;
+  LazyDefaultFont defaultFont;
   Gdiplus::Font* customFont = nullptr;  // borrowed from the caller
   bool visible = true;
   int textAlign = 1;

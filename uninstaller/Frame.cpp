@@ -1,6 +1,7 @@
 #include "Frame.h"
 
 #include <cwchar>
+#include <string>
 
 #include "CompatibilityMarker.h"
 #include "GameWindow.h"
@@ -55,14 +56,13 @@ void CFrame::OnCreate(CREATESTRUCTW*) {
   titleFont_ = MakeTitleFont();
   LoadIconResource(true, 48);
   LoadIconResource(false, 32);
-  wchar_t title[64];
-  std::swprintf(title, 64, L"%ls\x5378\x8F7D\x5411\x5BFC", uninstall::kGameTitle);
+  const std::wstring title = std::wstring(uninstall::kGameTitle) + L"\x5378\x8F7D\x5411\x5BFC";
   RECT client = {};
   if (IsWindow(GetHwnd())) {
-    SetWindowTextW(GetHwnd(), title);
+    SetWindowTextW(GetHwnd(), title.c_str());
     GetClientRect(GetHwnd(), &client);
   }
-  AddElements(client.right - client.left, title);
+  AddElements(client.right - client.left, title.c_str());
 }
 
 void CFrame::AddElements(int width, const wchar_t* title) {

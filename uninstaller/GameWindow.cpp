@@ -1,6 +1,7 @@
 #include "GameWindow.h"
 
 #include <cwchar>
+#include <string>
 
 #include "UninstallNames.h"
 
@@ -36,8 +37,8 @@ BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
 
 HWND FindGameWindow(const wchar_t* title) {
   WindowSearch search;
-  if (title) std::swprintf(search.title, kTextCapacity, L"%ls", title);
-  std::swprintf(search.className, kTextCapacity, L"%ls", uninstall::kClientWindowClass);
+  if (title) wcsncpy_s(search.title, title, _TRUNCATE);
+  wcsncpy_s(search.className, uninstall::kClientWindowClass, _TRUNCATE);
   EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -45,8 +46,8 @@ HWND FindGameWindow(const wchar_t* title) {
 bool ConfirmCloseGame() {
   using uninstall::kGameTitle;
   if (!FindGameWindow(kGameTitle)) return true;
-  wchar_t question[256];
-  std::swprintf(question, 256, L"<%ls>\x6B63\x5728\x8FD0\x884C,\x662F\x5426\x5173\x95ED<%ls>\xFF1F", kGameTitle,
-                kGameTitle);
-  return MessageBoxW(nullptr, question, kGameTitle, MB_YESNO | MB_ICONINFORMATION) != IDNO;
+  const std::wstring question = L"<" + std::wstring(kGameTitle) +
+                                L">\x6B63\x5728\x8FD0\x884C,\x662F\x5426\x5173\x95ED<" + kGameTitle +
+                                L">\xFF1F";
+  return MessageBoxW(nullptr, question.c_str(), kGameTitle, MB_YESNO | MB_ICONINFORMATION) != IDNO;
 }

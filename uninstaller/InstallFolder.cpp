@@ -16,9 +16,14 @@ void AddSpecialFolder(int csidl, std::vector<std::wstring>* folders) {
   if (SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE) && path[0]) folders->push_back(path);
 }
 
+// FOLDERID_Downloads, spelt out: the import library keeps it in a 35 KB
+// table of identifiers that would all come along with it.
+constexpr KNOWNFOLDERID kDownloadsFolder = {
+    0x374de290, 0x123f, 0x4565, {0x91, 0x64, 0x39, 0xc4, 0x92, 0x5e, 0x46, 0x7b}};
+
 void AddDownloadsFolder(std::vector<std::wstring>* folders) {
   PWSTR path = nullptr;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path)) && path) folders->push_back(path);
+  if (SUCCEEDED(SHGetKnownFolderPath(kDownloadsFolder, 0, nullptr, &path)) && path) folders->push_back(path);
   CoTaskMemFree(path);
 }
 

@@ -1,8 +1,5 @@
 #include "PathRules.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "UninstallNames.h"
 
 namespace uninstall {
@@ -22,11 +19,12 @@ std::optional<std::wstring> JoinPath(std::wstring_view folder, std::wstring_view
 }
 
 bool UsesTaskbarUnpin(unsigned long major, unsigned long minor) {
-  // Read back as a number, as the version text has always been compared:
-  // "6.1" and "5.1" unpin, "6.2" and "10.0" do not.
-  char text[32];
-  std::snprintf(text, sizeof text, "%lu.%lu", major, minor);
-  return std::strtod(text, nullptr) <= 6.1;
+  // The version text "major.minor" has always been compared as a decimal
+  // number with 6.1: "6.1" and "5.1" unpin, "6.2" and "10.0" do not, and
+  // "6.10" reads as 6.1. Trailing zeros of the minor part do not count.
+  if (major != 6) return major < 6;
+  while (minor != 0 && minor % 10 == 0) minor /= 10;
+  return minor <= 1;
 }
 
 }  // namespace uninstall

@@ -4,6 +4,8 @@
 #include <functional>
 #include <mutex>
 
+#include "SlimLock.h"
+
 // What the worker may touch of the wizard: the progress bar's position and
 // the wizard window. The wizard detaches when its window goes, so a worker
 // still running then touches nothing that is being freed.
@@ -19,7 +21,7 @@ class ProgressLink {
   void Detach();
 
  private:
-  std::mutex lock_;
+  SlimLock lock_;
   HWND wizard_;
   SetPosition setPosition_;
 };

@@ -386,6 +386,9 @@ class GameModeTest : public GameSessionTest {
       PostMessageW(frame_, WM_HOTKEY, 5562, MAKELPARAM(MOD_ALT, 'D'));
       ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(frame_); }, kWaitMs));
       ASSERT_TRUE(MovePointer(cursor));
+      // Wine answers GetCursorPos from the position it last stored for up
+      // to 100 ms: let the client's view of the pointer follow first.
+      testsupport::PumpFor(300);
       PostMessageW(frame_, kTrayCallback, 128, WM_RBUTTONUP);
       HWND menu = WaitForVisible(L"korvan_menu");
       ASSERT_NE(menu, nullptr);

@@ -11,6 +11,7 @@
 #include "GameSession.h"
 #include "LoginScripts.h"
 #include "RealPointer.h"
+#include "ScreenPixels.h"
 #include "UrlRecorder.h"
 #include "WinTestSupport.h"
 #include "vd_config.h"
@@ -124,6 +125,9 @@ TEST_F(LauncherTest, DraggedByAFreeSpotMinimizedAndRestoredTheLauncherCarriesThe
       [&] { return SameRect(WindowRectOf(frame_), PanelOn(WindowRectOf(launcher_))); }, 5000))
       << "the panel did not follow";
   const RECT placed = WindowRectOf(launcher_);
+  // A piece of the picture left of the panel, as the screen shows it.
+  const RECT piece = {placed.left + 150, placed.top + 350, placed.left + 250, placed.top + 450};
+  const Pixels shown = CaptureScreenBgra(piece);
 
   // The launcher's minimize button (id 20).
   ClickAt(launcher_, 1033, 95);
@@ -131,6 +135,9 @@ TEST_F(LauncherTest, DraggedByAFreeSpotMinimizedAndRestoredTheLauncherCarriesThe
       [&] { return IsIconic(frame_) && !IsWindowVisible(launcher_); }, kWaitMs))
       << "minimize left the panel " << (IsIconic(frame_) ? "minimized" : "open")
       << " and the picture " << (IsWindowVisible(launcher_) ? "shown" : "hidden");
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CaptureScreenBgra(piece).bgr != shown.bgr; },
+                                     5000))
+      << "the picture stayed on the screen";
 
   // The taskbar button of the panel restores it.
   PostMessageW(frame_, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -145,6 +152,9 @@ TEST_F(LauncherTest, DraggedByAFreeSpotMinimizedAndRestoredTheLauncherCarriesThe
   }, 5000)) << "the panel is at " << WindowRectOf(frame_).left << "," << WindowRectOf(frame_).top
             << " on the launcher at " << WindowRectOf(launcher_).left << ","
             << WindowRectOf(launcher_).top << ", placed at " << placed.left << "," << placed.top;
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CaptureScreenBgra(piece).bgr == shown.bgr; },
+                                     5000))
+      << "the picture did not come back on the screen";
   ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
 }
 

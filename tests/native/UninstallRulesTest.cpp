@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "BatchText.h"
@@ -86,10 +88,20 @@ TEST(PathRules, TaskbarUnpinOnlyUpToSixPointOne) {
     unsigned long major, minor;
     bool unpin;
   } cases[] = {
-      {5, 1, true}, {6, 0, true}, {6, 1, true}, {6, 2, false}, {6, 3, false}, {10, 0, false},
+      {5, 1, true},   {6, 0, true},    {6, 1, true},   {6, 2, false},  {6, 3, false},
+      {10, 0, false}, {6, 10, true},   {6, 11, false}, {6, 100, true}, {6, 20, false},
+      {0, 99, true},  {7, 0, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(UsesTaskbarUnpin(c.major, c.minor), c.unpin) << c.major << "." << c.minor;
+  // The same answers as reading the version text as a decimal number.
+  for (unsigned long major = 0; major < 12; ++major) {
+    for (unsigned long minor = 0; minor < 1200; ++minor) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%lu.%lu", major, minor);
+      ASSERT_EQ(UsesTaskbarUnpin(major, minor), std::strtod(text, nullptr) <= 6.1) << text;
+    }
+  }
 }
 
 TEST(InstallFolder, OnlyAnInstallationOutsideGuardedFoldersIsDeleted) {

@@ -81,6 +81,9 @@ TEST_F(LayeredTest, EnableLayeredRendersEverythingThroughTheLayeredPath) {
   SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(80, 80));
   EXPECT_EQ(g_record.calls, 2) << "leaving it redraws the whole window again";
   EXPECT_EQ(g_record.At(30, 30), kOpaqueGreen);
+  w.paint.Redraw(Rect(0, 0, 200, 100));
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(85, 80));
+  EXPECT_EQ(g_record.calls, 2) << "an unchanged picture was handed over again";
   RECT dirty = {};
   EXPECT_FALSE(GetUpdateRect(hwnd, &dirty, FALSE)) << "nothing invalidated";
 
@@ -128,7 +131,7 @@ TEST_F(LayeredTest, WithoutTheSystemFunctionTheFallbackRuns) {
   DestroyWindow(hwnd);
 }
 
-// The launcher: its hover path costs a few times one system update of a ready picture.
+// The launcher: a hover change costs about one system update of a ready picture.
 TEST_F(LayeredTest, LauncherHoverRenderIsCheap) {
   RecordingWindow w;
   HWND hwnd = Open(w, 1207, 670, 0, 0, WS_POPUP | WS_VISIBLE);
@@ -144,10 +147,13 @@ TEST_F(LayeredTest, LauncherHoverRenderIsCheap) {
   w.paint.AddButton(10, 0, 0, 0, 0, Rect(1150, 0, 1195, 48))->SetStripImage(IDP_LAUNCHER_CLOSE);
   w.paint.EnableLayered();
 
+  // Each round moves the pointer from one button onto the other.
   using Clock = std::chrono::steady_clock;
   constexpr int kRounds = 20;
   auto start = Clock::now();
-  for (int i = 0; i < kRounds; ++i) w.paint.UpdateLayered();
+  for (int i = 0; i < kRounds; ++i) {
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, i % 2 ? Point(1122, 24) : Point(1172, 24));
+  }
   const double render = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
   DibSurface ready(nullptr, 1207, 670);

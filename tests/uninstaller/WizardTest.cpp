@@ -142,6 +142,8 @@ TEST_F(Wizard, AnsweringNoKeepsTheQuestionView) {
     Click(wizard_, kContinue);
     EXPECT_TRUE(answer.Wait());
   }
+  // Off the button, so that its hover look does not count.
+  PostMessageW(wizard_, WM_MOUSEMOVE, 0, MAKELPARAM(10, 150));
   Sleep(300);
   const fixtures::Shot after = fixtures::CaptureWindow(wizard_);
   EXPECT_EQ(after.At(kContinue.x, kContinue.y), before.At(kContinue.x, kContinue.y)) << "still the question view";
