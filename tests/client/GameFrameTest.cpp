@@ -1,6 +1,7 @@
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +125,18 @@ TEST_F(GameFrameTest, ALoginSwitchesToGameModeAndTheConfirmedCloseReportsTheUser
   EXPECT_TRUE(reported) << "no close report named the user";
 }
 
+// Whether the shell holds the client's tray icon: changing an icon that is
+// not there fails. Its tip is written with the text it already has.
+bool TrayIconShown(HWND frame) {
+  NOTIFYICONDATAW data = {};
+  data.cbSize = sizeof(data);
+  data.hWnd = frame;
+  data.uID = 128;
+  data.uFlags = NIF_TIP;
+  wcscpy_s(data.szTip, L"Valdris3");
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
 TEST_F(GameFrameTest, FullScreenBossKeyAndTheTrayMenuClose) {
   ASSERT_NO_FATAL_FAILURE(Start(L"keys", kLoginScript));
   ASSERT_NO_FATAL_FAILURE(WaitForGameMode());
@@ -153,11 +166,15 @@ TEST_F(GameFrameTest, FullScreenBossKeyAndTheTrayMenuClose) {
   testsupport::PumpFor(300);
   EXPECT_TRUE(IsWindowVisible(border));
 
+  EXPECT_FALSE(TrayIconShown(frame_));
   PostMessageW(frame_, WM_HOTKEY, 5562, MAKELPARAM(MOD_ALT, 'D'));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(frame_); }, kWaitMs));
   EXPECT_FALSE(IsWindowVisible(border));
+  EXPECT_TRUE(TrayIconShown(frame_)) << "hidden without a tray icon";
   PostMessageW(frame_, WM_HOTKEY, 5562, MAKELPARAM(MOD_ALT, 'D'));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !TrayIconShown(frame_); }, 3000))
+      << "the tray icon stayed after the restore";
   {
     const RECT now = WindowRectOf(frame_);
     EXPECT_TRUE(EqualRect(&windowed, &now));
@@ -177,6 +194,7 @@ TEST_F(GameFrameTest, FullScreenBossKeyAndTheTrayMenuClose) {
   ASSERT_TRUE(WaitForExit(*client_, kWaitMs));
   EXPECT_EQ(client_->ExitCode(), 0u);
   EXPECT_EQ(FindClientWindow(client_->ProcessId(), L"korvanbrasko", false), nullptr);
+  EXPECT_FALSE(TrayIconShown(frame_)) << "the tray icon outlived the client";
 }
 
 TEST_F(GameFrameTest, LoginUrlsThatDoNotCountLeaveTheLoginLayout) {
