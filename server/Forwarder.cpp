@@ -171,13 +171,17 @@ void Forwarder::Stop() {
 void Forwarder::Run() {
   metrics_.Forwarding(true);
   std::string error;
-  std::unique_ptr<SqliteStore> inbox = SqliteStore::Open(dataDir_, true, &error);
+  std::unique_ptr<SqliteStore> inbox = SqliteStore::Open(dataDir_, false, &error);
   if (!inbox) {
     LogLine("forward_failed").Add("error", error);
     return;
   }
+  inbox->RelaxSync();
+  // Where the last run got to, for the backlog figure until PostgreSQL answers.
+  const std::string markKey = "forwarded_row:" + collectorId_;
+  std::int64_t mark = std::atoll(inbox->Meta(markKey).c_str());
+  metrics_.Forwarded(mark, 0);
   PgConn pg;
-  std::int64_t mark = 0;
   bool wasDown = false;
   auto wait = [this](std::chrono::milliseconds period) {
     std::unique_lock<std::mutex> lock(lock_);
@@ -242,5 +246,6 @@ void Forwarder::Run() {
     }
     mark = rows.back().id;
     metrics_.Forwarded(mark, rows.size());
+    inbox->SetMeta(markKey, std::to_string(mark));
   }
 }

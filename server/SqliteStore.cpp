@@ -224,24 +224,42 @@ std::int64_t SqliteStore::LastRowId() {
   return id;
 }
 
-std::string SqliteStore::CollectorId(const std::string& configured) {
-  if (!configured.empty()) return configured;
+std::string SqliteStore::Meta(const std::string& key) {
   sqlite3_stmt* s = nullptr;
-  std::string id;
-  if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key = 'collector_id'", -1, &s, nullptr) == SQLITE_OK &&
-      sqlite3_step(s) == SQLITE_ROW) {
-    id = ColumnText(s, 0);
+  std::string value;
+  if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key = ?", -1, &s, nullptr) == SQLITE_OK) {
+    BindText(s, 1, key);
+    if (sqlite3_step(s) == SQLITE_ROW) value = ColumnText(s, 0);
   }
   sqlite3_finalize(s);
+  return value;
+}
+
+bool SqliteStore::SetMeta(const std::string& key, const std::string& value) {
+  sqlite3_stmt* s = nullptr;
+  bool ok = false;
+  if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)", -1, &s, nullptr) ==
+      SQLITE_OK) {
+    BindText(s, 1, key);
+    BindText(s, 2, value);
+    ok = sqlite3_step(s) == SQLITE_DONE;
+  }
+  sqlite3_finalize(s);
+  return ok;
+}
+
+void SqliteStore::RelaxSync() {
+  std::string ignored;
+  Exec("PRAGMA synchronous=NORMAL", &ignored);
+}
+
+std::string SqliteStore::CollectorId(const std::string& configured) {
+  if (!configured.empty()) return configured;
+  std::string id = Meta("collector_id");
   if (!id.empty()) return id;
   char host[64] = {};
   gethostname(host, sizeof(host) - 1);
   id = std::string(host[0] ? host : "collector") + "-" + RandomHex(4);
-  if (sqlite3_prepare_v2(db_, "INSERT INTO meta (key, value) VALUES ('collector_id', ?)", -1, &s, nullptr) ==
-      SQLITE_OK) {
-    BindText(s, 1, id);
-    sqlite3_step(s);
-  }
-  sqlite3_finalize(s);
+  SetMeta("collector_id", id);
   return id;
 }

@@ -28,6 +28,12 @@ class SqliteStore {
                                std::string* error);
   [[nodiscard]] std::int64_t LastRowId();
   [[nodiscard]] int SchemaVersion();
+  // Small named values kept beside the reports.
+  [[nodiscard]] std::string Meta(const std::string& key);
+  bool SetMeta(const std::string& key, const std::string& value);
+  // Commits of this connection then skip the sync: for values that are
+  // only hints (the forwarder's progress, whose truth is in PostgreSQL).
+  void RelaxSync();
   // The configured id, else the one made at first start and kept here.
   [[nodiscard]] std::string CollectorId(const std::string& configured);
 
