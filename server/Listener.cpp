@@ -185,7 +185,6 @@ void Listener::Accept() {
     metrics_.ConnectionOpened();
     readDeadlines_.emplace_back(SteadyMs() + config_.readTimeoutMs, serial);
     Watch(serial, c, EPOLLIN | EPOLLRDHUP);
-    if (!conns_.count(serial)) continue;
   }
 }
 
@@ -215,15 +214,21 @@ void Listener::OnEvent(std::uint64_t serial, std::uint32_t events) {
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // The sender closed or failed. A report being committed is still stored;
-    // only its answer has no one to go to.
-    if (c.state == State::Committing) {
-      c.peerGone = true;
-      Watch(serial, c, 0);
+    // The sender has finished sending (a half-close still waits for its
+    // answer) or its connection failed. A report being committed is stored
+    // either way; only a failed connection gets no answer.
+    const bool failed = n < 0;
+    if (c.state == State::Reading && !c.in.empty()) Process(serial, c);
+    auto it2 = conns_.find(serial);
+    if (it2 == conns_.end()) return;
+    Conn& now = it2->second;
+    if (now.state == State::Committing) {
+      now.peerGone = failed;
+      Watch(serial, now, 0);
       return;
     }
-    if (c.state == State::Reading && !c.in.empty()) Process(serial, c);
-    if (conns_.count(serial)) Close(serial);
+    if (now.state == State::Writing && !failed) return;
+    Close(serial);
     return;
   }
   if (c.state == State::Reading) Process(serial, c);

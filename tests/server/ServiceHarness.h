@@ -147,6 +147,7 @@ class Client {
     }
     return true;
   }
+  void ShutdownWrite() { shutdown(fd_, SHUT_WR); }
   // Everything until the server closes (or the time-out).
   std::string ReadAll() {
     std::string out;

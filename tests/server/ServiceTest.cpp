@@ -181,6 +181,19 @@ TEST_F(StatsServiceTest, SigtermFinishesTheReportInFlightThenExitsZero) {
   EXPECT_NE(service_.LogText().find(" stopped"), std::string::npos);
 }
 
+TEST_F(StatsServiceTest, ASenderThatHalfClosesAfterItsReportStillGetsTheAnswer) {
+  StartService();
+  Client c(service_.Port());
+  ASSERT_TRUE(c.Send(ReportRequest(BuildInstallBody(Fields("00:1A", "")))));
+  c.ShutdownWrite();
+  EXPECT_EQ(StatusOfAnswer(c.ReadAll()), 200);
+  Client bad(service_.Port());
+  ASSERT_TRUE(bad.Send(ReportRequest("game_id=1")));
+  bad.ShutdownWrite();
+  EXPECT_EQ(StatusOfAnswer(bad.ReadAll()), 400);
+  EXPECT_EQ(Count(data_), 1);
+}
+
 // Every report answered 200 is on disk, even when the service dies the
 // moment after: senders post unique reports while it is killed with SIGKILL.
 TEST_F(StatsServiceTest, AnsweredReportsSurviveKillNine) {
