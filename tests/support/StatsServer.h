@@ -1,5 +1,5 @@
 #pragma once
-// Starts the loopback statistics server (demo/stats_server.py) on the host
+// Starts the loopback statistics server (tests/support/stats_server.py) on the host
 // from a Windows test and reads what it recorded. Wine starts a Unix program
 // named by its Z: path with CreateProcessW but gives no process handle back,
 // so the server is stopped by its quit request and, should a test die, by
@@ -122,7 +122,7 @@ class StatsServer {
     std::filesystem::remove(WinePath(ready), ignored);
 
     const std::string python = EnvText("VD_HOST_PYTHON", "/usr/bin/python3");
-    const std::string script = HostPath(EnvText("VD_SOURCE_DIR", "")) + "/demo/stats_server.py";
+    const std::string script = HostPath(EnvText("VD_SOURCE_DIR", "")) + "/tests/support/stats_server.py";
     std::string command = Quote(python) + " " + Quote(script) + " --port " + std::to_string(options.port) +
                           " --log " + Quote(logHost_) + " --ready-file " + Quote(ready) +
                           " --lifetime " + std::to_string(options.lifetimeSeconds);

@@ -3,7 +3,9 @@
 // on the host, and reads what it stored through "vd-stats dump". Wine starts
 // a Unix program named by its Z: path but gives no process handle back: the
 // service writes its port and process id to a ready file, is stopped with
-// kill -TERM, and runs under timeout(1) in case a test dies first.
+// kill -TERM, and runs under timeout(1) in case a test dies first. Its output
+// goes to a log file: a process left holding the test's output pipe would
+// keep ctest waiting.
 #include <windows.h>
 
 #include <chrono>
@@ -42,7 +44,7 @@ class StatsService {
   StatsService& operator=(const StatsService&) = delete;
 
   // Starts on port (0: a free one) with a fresh data folder; true once it listens.
-  [[nodiscard]] bool Start(int port, int lifetimeSeconds = 300) {
+  [[nodiscard]] bool Start(int port, int lifetimeSeconds = 150) {
     static int serial = 0;
     const std::string stem = HostPath(EnvText("VD_TEST_OUTPUT", "Z:/tmp")) + "/stats_service_" +
                              std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++serial);
@@ -51,10 +53,10 @@ class StatsService {
     std::error_code ignored;
     std::filesystem::remove_all(WinePath(data_), ignored);
     std::filesystem::remove(WinePath(ready), ignored);
-    const std::string command = "timeout " + std::to_string(lifetimeSeconds) + " " + Binary() +
+    const std::string command = "sh -c \"exec timeout " + std::to_string(lifetimeSeconds) + " " + Binary() +
                                 " serve --listen 127.0.0.1:" + std::to_string(port) + " --data " + data_ +
-                                " --ready-file " + ready;
-    if (!RunHost("/usr/bin/timeout", command)) return false;
+                                " --ready-file " + ready + " >" + stem + ".log 2>&1 </dev/null\"";
+    if (!RunHost("/bin/sh", command)) return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < end) {
       std::ifstream in(std::filesystem::path(WinePath(ready)));
@@ -68,10 +70,14 @@ class StatsService {
   // SIGTERM, then waits until the port refuses connections.
   void Stop() {
     if (port_ == 0) return;
-    RunHost("/bin/kill", "kill -TERM " + std::to_string(pid_));
     WinsockSession winsock;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto nextKill = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end) {
+      if (std::chrono::steady_clock::now() >= nextKill) {
+        RunHost("/bin/kill", "kill -TERM " + std::to_string(pid_));
+        nextKill += std::chrono::seconds(2);
+      }
       LoopbackSocket probe;
       if (!probe.Connect(port_)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -87,7 +93,10 @@ class StatsService {
     std::vector<StoredReport> reports;
     static int serial = 0;
     const std::string out = data_ + ".dump" + std::to_string(++serial);
-    if (!RunHost(Binary(), "vd-stats dump --data " + data_ + " --out " + out)) return reports;
+    if (!RunHost("/bin/sh", "sh -c \"exec " + Binary() + " dump --data " + data_ + " --out " + out +
+                                " </dev/null >/dev/null 2>&1\"")) {
+      return reports;
+    }
     std::ifstream in;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!in.is_open() && std::chrono::steady_clock::now() < end) {
