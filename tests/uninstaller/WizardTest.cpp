@@ -12,7 +12,7 @@
 #include "MessageBoxAnswer.h"
 #include "PrefixFixtures.h"
 #include "Screenshot.h"
-#include "StatsServer.h"
+#include "StatsService.h"
 #include "UninstallNames.h"
 #include "UninstallerProcess.h"
 #include "WinTestSupport.h"
@@ -44,9 +44,8 @@ class Wizard : public ::testing::Test {
     RegCreateKeyExW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                     nullptr);
     RegCloseKey(key);
-    testsupport::StatsServer::Options options;
-    options.port = testsupport::ConfiguredStatsPort();
-    ASSERT_TRUE(server_.Start(options)) << "port of VD_STATS_URL taken";
+    ASSERT_TRUE(service_.Start(testsupport::ConfiguredStatsPort()))
+        << "the statistics service on the port of VD_STATS_URL";
     ASSERT_TRUE(uninstaller_.Start(fixtures::UninstallerProcess::Shipped(), game_.folder))
         << "the wizard window of the built uninstaller appears";
     program_ = uninstaller_.Program();
@@ -59,7 +58,7 @@ class Wizard : public ::testing::Test {
   testsupport::ScopedUnmanagedWindows unmanaged_{L"vd_uninstall.exe"};
   fixtures::ScopedDesktop desktop_;
   fixtures::UrlRecorder urls_;
-  testsupport::StatsServer server_;
+  testsupport::StatsService service_;
   fixtures::InstalledGame game_{L"Valdris3 wizard", desktop_.Folder()};
   fixtures::UninstallerProcess uninstaller_;
   std::wstring program_;
@@ -125,8 +124,9 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
   EXPECT_FALSE(PathExists(game_.plain));
   EXPECT_FALSE(PathExists(game_.group + L"\\Valdris3"));
   EXPECT_FALSE(PathExists(game_.folder + L"\\vd.exe"));
-  ASSERT_EQ(server_.Requests().size(), 1u);
-  EXPECT_EQ(server_.Requests()[0].FieldText("action"), "uninstall");
+  const auto reports = service_.Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].action, "uninstall");
   EXPECT_EQ(urls_.Urls(), std::vector<std::string>{std::string(VD_FEEDBACK_SITE) + "/htmlcode/304.html"});
   const std::string folder(game_.folder.begin(), game_.folder.end());  // ASCII
   EXPECT_EQ(fixtures::ReadFileBytes(game_.folder + L"\\korvan_uninstall.bat"),
@@ -168,7 +168,7 @@ TEST_P(WizardLeave, LeavesTheInstallationAlone) {
   ASSERT_TRUE(Ended(10000));
   EXPECT_TRUE(game_.Untouched());
   EXPECT_TRUE(CompatibilityMarked(program_)) << "written when the wizard opened";
-  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(service_.Reports().empty());
   EXPECT_TRUE(urls_.Urls().empty());
 }
 
