@@ -31,9 +31,10 @@ class CFrame : public CImageDialog {
   FontPtr titleFont_;
   CImageProgressbar* progressBar_ = nullptr;  // owned by the container
   UninstallPlan plan_;
-  std::shared_ptr<ProgressLink> link_;  // set while the worker runs
+  std::shared_ptr<ProgressLink> link_;  // set once the worker has started
   // From the continue click on: a second click, which a message box's own
   // loop still delivers, starts nothing.
   bool uninstalling_ = false;
+  // Set at WM_DESTROY: a message box's loop outlives the window it was asked from.
   bool windowGone_ = false;
 };
