@@ -12,16 +12,12 @@
 #include "UninstallNames.h"
 #include "Win32Handles.h"
 
-namespace {
-
 using uninstall::FolderEntry;
 using uninstall::FolderFacts;
 using uninstall::PathForms;
 using uninstall::Presence;
 
-// A folder that does not exist yet resolves through its nearest existing
-// parent: a link there decides where it will be made.
-PathForms FormsOf(const std::wstring& path) {
+PathForms PathFormsOf(const std::wstring& path) {
   PathForms forms{path, {}};
   std::wstring existing = path;
   std::wstring rest;
@@ -39,9 +35,11 @@ PathForms FormsOf(const std::wstring& path) {
 
 std::vector<PathForms> GuardedFolders() {
   std::vector<PathForms> guarded;
-  for (auto& path : KnownFolderPaths()) guarded.push_back(FormsOf(path));
+  for (auto& path : KnownFolderPaths()) guarded.push_back(PathFormsOf(path));
   return guarded;
 }
+
+namespace {
 
 Presence PresenceOf(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -67,7 +65,7 @@ std::vector<FolderEntry> EntriesOf(const std::wstring& folder) {
 
 FolderFacts FactsOf(const std::wstring& folder) {
   FolderFacts facts;
-  facts.folder = FormsOf(folder);
+  facts.folder = PathFormsOf(folder);
   facts.presence = PresenceOf(folder);
   if (facts.presence == Presence::Folder) facts.entries = EntriesOf(folder);
   return facts;
@@ -88,10 +86,6 @@ bool IsClientInstallation(const std::wstring& folder) {
   return uninstall::IsDeletableInstallation(facts);
 }
 
-bool IsGuardedInstallFolder(const std::wstring& folder) {
-  return uninstall::IsGuardedFolder(FormsOf(folder), GuardedFolders());
-}
-
 std::optional<std::wstring> ChooseInstallTarget(const std::wstring& chosen) {
   const FolderFacts chosenFacts = FactsOf(chosen);
   if (chosenFacts.presence == Presence::Other) return std::nullopt;
@@ -109,5 +103,5 @@ bool LiesInMakerFolder(const std::wstring& folder) {
   if (!SHGetSpecialFolderPathW(nullptr, local, CSIDL_LOCAL_APPDATA, FALSE) || !local[0]) return false;
   const auto maker = uninstall::JoinPath(local, uninstall::kMakerFolderName);
   const std::wstring parent = uninstall::FolderOfModulePath(folder);
-  return maker && !parent.empty() && uninstall::IsSameFolder(FormsOf(parent), FormsOf(*maker));
+  return maker && !parent.empty() && uninstall::IsSameFolder(PathFormsOf(parent), PathFormsOf(*maker));
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "InstallFolderRules.h"
 
 // The folder that holds the running uninstaller.
 [[nodiscard]] std::wstring GetInstallFolder();
@@ -11,9 +14,12 @@
 // one, as written or as resolved.
 [[nodiscard]] bool IsClientInstallation(const std::wstring& folder);
 
-// True when the folder, as written or as resolved, is no full path, a drive
-// root, a known folder of the system or the user, or a folder above one.
-[[nodiscard]] bool IsGuardedInstallFolder(const std::wstring& folder);
+// A path as written and as resolved; a folder not made yet resolves through
+// its nearest existing parent, where a link decides where it will be made.
+[[nodiscard]] uninstall::PathForms PathFormsOf(const std::wstring& path);
+
+// Every known folder of the system and the user, in both forms.
+[[nodiscard]] std::vector<uninstall::PathForms> GuardedFolders();
 
 // The folder the installer puts an installation into when the user chose
 // chosen (a folder of the game's name inside it, as a rule); none when the
