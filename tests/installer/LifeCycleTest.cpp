@@ -221,8 +221,17 @@ std::set<std::wstring> UserRegistry() {
 class RoundTrip : public InstalledPrograms {};
 
 // The default installation, uninstalled: the file system and the registry
-// are as before, but for the maker's Start-menu group, which stays.
+// are as before, but for the maker's Start-menu group, which stays, and the
+// uninstaller's own compatibility marker, which tells the system that it
+// ran to its end and stays with it.
 TEST_F(RoundTrip, TheUninstallerRemovesExactlyWhatTheInstallerMade) {
+  const wchar_t compatibility[] =
+      L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility Assistant\\Persisted";
+  // As on Windows, where the key is there; the marker goes into it only then.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, compatibility, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
   const auto filesBefore = UserFolderTree();
   const auto menuBefore = ListFileTree(programs_);
   const auto desktopBefore = ListFileTree(desktop_);
@@ -245,9 +254,13 @@ TEST_F(RoundTrip, TheUninstallerRemovesExactlyWhatTheInstallerMade) {
   EXPECT_TRUE(filesAfter == filesBefore) << "left behind:\n"
                                          << OnlyIn(filesAfter, filesBefore) << "removed:\n"
                                          << OnlyIn(filesBefore, filesAfter);
-  EXPECT_TRUE(registryAfter == registryBefore) << "left behind:\n"
-                                               << OnlyIn(registryAfter, registryBefore) << "removed:\n"
-                                               << OnlyIn(registryBefore, registryAfter);
+  const std::wstring marker = folder + L"\\vd_uninstall.exe";
+  auto registryExpected = registryBefore;
+  registryExpected.insert(std::wstring(compatibility) + L" : " + marker + L" (4) 01000000");
+  EXPECT_TRUE(registryAfter == registryExpected) << "left behind:\n"
+                                                 << OnlyIn(registryAfter, registryExpected) << "removed:\n"
+                                                 << OnlyIn(registryExpected, registryAfter);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, compatibility, marker.c_str());
   EXPECT_TRUE(ListFileTree(desktop_) == desktopBefore) << OnlyIn(ListFileTree(desktop_), desktopBefore);
   auto menuExpected = menuBefore;
   menuExpected.insert(L"\\Korvan游戏");
