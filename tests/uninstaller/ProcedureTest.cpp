@@ -379,6 +379,37 @@ TEST(GuardedFolders, HoldEveryKnownFolderAndTheFoldersAboveIt) {
   fixtures::RemoveTree(root);
 }
 
+// The maker's folder the installer makes around its default installation
+// folder goes with the installation when nothing else is left in it.
+TEST(HandOverToBatch, RemovesTheMakersFolderOnlyWhenItIsLeftEmpty) {
+  wchar_t local[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, local, CSIDL_LOCAL_APPDATA, FALSE));
+  EXPECT_TRUE(PlanForFolder(std::wstring(local) + L"\\Korvan\\Valdris3").inMakerFolder);
+  EXPECT_TRUE(PlanForFolder(std::wstring(local) + L"\\KORVAN\\Valdris3").inMakerFolder);
+  EXPECT_FALSE(PlanForFolder(std::wstring(local) + L"\\Korvan").inMakerFolder);
+  EXPECT_FALSE(PlanForFolder(fixtures::FreshTempFolder(L"Korvan") + L"\\Valdris3").inMakerFolder);
+
+  for (const bool somethingElse : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "something else in the maker's folder: " << somethingElse);
+    const std::wstring maker = fixtures::FreshTempFolder(L"maker");
+    const std::wstring install = maker + L"\\Valdris3";
+    CreateDirectoryW(install.c_str(), nullptr);
+    for (const wchar_t* name : {L"\\vd.exe", L"\\vd_uninstall.exe", L"\\Config.ini"}) WriteTextFile(install + name, "x");
+    if (somethingElse) WriteTextFile(maker + L"\\other game.dat", "kept");
+    UninstallPlan plan = PlanForFolder(install);
+    ASSERT_TRUE(plan.installFolderDeletable);
+    plan.inMakerFolder = true;  // as below Local AppData
+
+    HandOverToBatch(plan);
+    fixtures::EndChildInterpreters();
+    ASSERT_TRUE(fixtures::RunBatchLines(install + L"\\korvan_uninstall.bat"));
+    EXPECT_FALSE(PathExists(install));
+    EXPECT_EQ(PathExists(maker), somethingElse);
+    if (somethingElse) EXPECT_EQ(fixtures::ReadFileBytes(maker + L"\\other game.dat"), "kept");
+    fixtures::RemoveTree(maker);
+  }
+}
+
 TEST(BatchFolderText, IsExactOrAbsent) {
   const std::wstring folder = fixtures::FreshTempFolder(L"\x6E38\x620F Valdris3");
   const auto text = BatchFolderText(folder);
