@@ -26,6 +26,33 @@ long long MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
+// True once no file right in the folder is held open by another process (a
+// program that just ended may hold its image a little longer).
+bool WaitUntilNothingIsHeld(const std::wstring& folder) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    bool held = false;
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const HANDLE file = CreateFileW((folder + L"\\" + entry.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+          held = held || GetLastError() == ERROR_SHARING_VIOLATION;
+        } else {
+          CloseHandle(file);
+        }
+      } while (FindNextFileW(find, &entry));
+      FindClose(find);
+    }
+    if (!held) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    Sleep(50);
+  }
+}
+
 // The real uninstaller in prepared folders, the way the wizard test starts it.
 class HostileRun : public ::testing::Test {
  protected:
@@ -231,6 +258,9 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
       const auto folderText = BatchFolderText(folder);
       ASSERT_TRUE(folderText);
       EXPECT_EQ(fixtures::ReadFileBytes(batch), *uninstall::BuildSelfDeleteBatchText(*folderText));
+      // On Windows the batch file's pause lets the uninstaller's process go
+      // first; Wine's choice does not wait.
+      EXPECT_TRUE(WaitUntilNothingIsHeld(folder));
       ASSERT_TRUE(fixtures::RunBatchLines(batch));
       EXPECT_FALSE(PathExists(folder)) << "the batch lines remove the rest";
       EXPECT_TRUE(PathExists(beside));
