@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 
+#include "KeptReports.h"
+
 // Names shared with the client, the installer and the shell.
 namespace uninstall {
 
@@ -15,8 +17,9 @@ inline constexpr char kBatchFileName[] = "korvan_uninstall.bat";
 // folder holding one of the programs and nothing else but these for an
 // earlier installation, and the uninstaller for its own installation.
 inline constexpr const wchar_t* kProgramFileNames[] = {kClientExeName, kUninstallerExeName};
-inline constexpr const wchar_t* kInstallationFileNames[] = {kClientExeName, kUninstallerExeName, kSettingsFileName,
-                                                            L"korvan_uninstall.bat"};
+inline constexpr const wchar_t* kInstallationFileNames[] = {
+    kClientExeName, kUninstallerExeName, kSettingsFileName, L"korvan_uninstall.bat", kKeptReportsFileName,
+    kKeptReportsNewFileName};
 // The folder the installer makes around its default installation folder,
 // below the user's local application data.
 inline constexpr wchar_t kMakerFolderName[] = L"Korvan";

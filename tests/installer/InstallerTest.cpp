@@ -282,6 +282,7 @@ const FolderCase kFolderCases[] = {
     {"Empty", {}, {L""}, true},
     {"EarlierInstallation", {L"vd.exe", L"vd_uninstall.exe", L"Config.ini"}, {}, true},
     {"InterruptedUninstall", {L"vd_uninstall.exe", L"korvan_uninstall.bat"}, {}, true},
+    {"EarlierInstallationWithKeptReports", {L"vd.exe", L"vd_uninstall.exe", L"Config.ini", L"KeptReports.dat"}, {}, true},
     {"ForeignFile", {L"notes.txt"}, {}, false},
     {"EarlierInstallationWithForeignFile", {L"vd.exe", L"Config.ini", L"save.dat"}, {}, false},
     {"Subfolder", {L"vd.exe"}, {L"photos"}, false},

@@ -228,6 +228,9 @@ TEST(InstallFolder, AnInstallationIsTheClientOrNothingButWhatAnInstallationMakes
       // What an interrupted uninstall leaves: the uninstaller, settings, its batch file.
       {"uninstaller_settings_batch", Files({L"vd_uninstall.exe", L"Config.ini", L"korvan_uninstall.bat"}), true, true},
       {"uninstaller_alone", Files({L"vd_uninstall.exe"}), true, true},
+      // The client's reports that could not be sent yet, and the file that replaces them.
+      {"with_kept_reports", Files({L"vd_uninstall.exe", L"Config.ini", L"KeptReports.dat", L"KeptReports.dat.new"}),
+       true, true},
       {"uninstaller_and_foreign_file", Files({L"vd_uninstall.exe", L"notes.txt"}), false, false},
       {"uninstaller_and_subfolder", {{L"vd_uninstall.exe", false}, {L"data", true}}, false, false},
       {"folder_named_like_the_client", {{L"vd.exe", true}, {L"Config.ini", false}}, false, false},
