@@ -410,7 +410,7 @@ TEST(GuardedFolders, HoldEveryKnownFolderAndTheFoldersAboveIt) {
 
 // The maker's folder the installer makes around its default installation
 // folder goes with the installation when nothing else is left in it.
-TEST(HandOverToBatch, RemovesTheMakersFolderOnlyWhenItIsLeftEmpty) {
+TEST(SelfDeleteBatch, RemovesTheMakersFolderOnlyWhenItIsLeftEmpty) {
   wchar_t local[MAX_PATH] = {};
   ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, local, CSIDL_LOCAL_APPDATA, FALSE));
   EXPECT_TRUE(PlanForFolder(std::wstring(local) + L"\\Korvan\\Valdris3").inMakerFolder);
@@ -425,12 +425,14 @@ TEST(HandOverToBatch, RemovesTheMakersFolderOnlyWhenItIsLeftEmpty) {
     CreateDirectoryW(install.c_str(), nullptr);
     for (const wchar_t* name : {L"\\vd.exe", L"\\vd_uninstall.exe", L"\\Config.ini"}) WriteTextFile(install + name, "x");
     if (somethingElse) WriteTextFile(maker + L"\\other game.dat", "kept");
-    UninstallPlan plan = PlanForFolder(install);
-    ASSERT_TRUE(plan.installFolderDeletable);
-    plan.inMakerFolder = true;  // as below Local AppData
-
-    HandOverToBatch(plan);
-    fixtures::EndChildInterpreters();
+    ASSERT_TRUE(PlanForFolder(install).installFolderDeletable);
+    // The text the wizard hands over for a folder below Local AppData, without
+    // starting Wine's interpreter on it (it spins on the final zero byte).
+    const auto folderText = BatchFolderText(install);
+    ASSERT_TRUE(folderText);
+    const auto text = uninstall::BuildSelfDeleteBatchText(*folderText, true);
+    ASSERT_TRUE(text);
+    WriteTextFile(install + L"\\korvan_uninstall.bat", *text);
     ASSERT_TRUE(fixtures::RunBatchLines(install + L"\\korvan_uninstall.bat"));
     EXPECT_FALSE(PathExists(install));
     EXPECT_EQ(PathExists(maker), somethingElse);
