@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildInterpreters.h"
 #include "IniFile.h"
 #include "ProcessRunner.h"
 #include "RegistryValues.h"
@@ -83,25 +84,12 @@ HANDLE StartShortcut(const std::wstring& link) {
 
 // Wine's command interpreter spins on the zero byte that ends the
 // uninstaller's batch file, which Windows reads as a line end. Ends the
-// interpreters the uninstaller started and runs the same lines from a copy
+// interpreters the uninstaller started (and their console hosts, which would
+// keep the test runner's output open) and runs the same lines from a copy
 // without that byte, as Windows would.
 void FinishSelfDeleteBatch(DWORD uninstallerId, const std::wstring& folder,
                            const std::wstring& copy) {
-  UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (snapshot) {
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
-         more = Process32NextW(snapshot.Get(), &entry)) {
-      if (entry.th32ParentProcessID != uninstallerId || lstrcmpiW(entry.szExeFile, L"cmd.exe") != 0)
-        continue;
-      UniqueKernelHandle interpreter(
-          OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
-      if (!interpreter) continue;
-      TerminateProcess(interpreter.Get(), 1);
-      WaitForSingleObject(interpreter.Get(), 5000);
-    }
-  }
+  testsupport::EndChildInterpreters(uninstallerId);
   const std::wstring batch = folder + L"\\korvan_uninstall.bat";
   if (!Exists(batch)) return;
   std::string lines = ReadFileBytes(batch);
