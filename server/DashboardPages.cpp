@@ -144,8 +144,11 @@ std::string BarChart(const std::string& label, const std::vector<std::string>& x
   }
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
   for (std::size_t i : marks) {
-    svg += "<text x=\"" + Fixed(left + slot * (static_cast<double>(i) + 0.5), 1) + "\" y=\"" + Fixed(height - 6, 0) +
-           "\" class=\"xlabel\">" + HtmlEscape(xs[i]) + "</text>";
+    const char* anchor = xs.size() > 8 && i == 0 ? "start" : xs.size() > 8 && i + 1 == xs.size() ? "end" : "middle";
+    const double x = xs.size() > 8 && i == 0 ? left : xs.size() > 8 && i + 1 == xs.size() ? width
+                                                    : left + slot * (static_cast<double>(i) + 0.5);
+    svg += "<text x=\"" + Fixed(x, 1) + "\" y=\"" + Fixed(height - 6, 0) + "\" class=\"xlabel\" text-anchor=\"" +
+           anchor + "\">" + HtmlEscape(xs[i]) + "</text>";
   }
   svg += "</svg>";
   if (series.size() > 1) {
@@ -182,6 +185,7 @@ std::vector<Section> Overview(const ViewChoice& c, DashboardQueries& q) {
     installs.columns.push_back(ChannelName(agent));
     installs.sortKeys.push_back("");
   }
+  installs.folded = true;
   installs.columns.push_back("All");
   installs.sortKeys.push_back("");
   for (std::size_t i = 0; i < days.size(); ++i) {
@@ -200,7 +204,7 @@ std::vector<Section> Overview(const ViewChoice& c, DashboardQueries& q) {
   for (const DayFigure& d : q.LoginsPerDay()) {
     if (index.count(d.day)) loginValues[index[d.day]] = static_cast<double>(d.machines);
   }
-  Table logins{"logins", "Machines that logged in, per day", {"Day", "Machines"}, {"", ""}, {}};
+  Table logins{"logins", "Machines that logged in, per day", {"Day", "Machines"}, {"", ""}, {}, true};
   for (std::size_t i = 0; i < days.size(); ++i) {
     logins.rows.push_back({Text(labels[i]), Count(static_cast<std::int64_t>(loginValues[i]))});
   }
@@ -245,7 +249,7 @@ std::vector<Section> Activity(const ViewChoice& c, DashboardQueries& q, const Da
     sessions[index[d.day]] = static_cast<double>(d.count);
     machines[index[d.day]] = static_cast<double>(d.machines);
   }
-  Table activity{"activity", "Sessions ended per day", {"Day", "Sessions", "Machines"}, {"", "", ""}, {}};
+  Table activity{"activity", "Sessions ended per day", {"Day", "Sessions", "Machines"}, {"", "", ""}, {}, true};
   for (std::size_t i = 0; i < days.size(); ++i) {
     activity.rows.push_back({Text(labels[i]), Count(static_cast<std::int64_t>(sessions[i])),
                              Count(static_cast<std::int64_t>(machines[i]))});
@@ -269,7 +273,8 @@ std::vector<Section> Retention(const ViewChoice&, DashboardQueries& q) {
               "Machines seen again after their install day",
               {"Install day", "Machines", "Day 1", "Day 7", "Day 30"},
               {"", "", "", "", ""},
-              {}};
+              {},
+              false};
   std::vector<std::string> labels;
   std::vector<double> day1;
   for (const RetentionRow& r : q.Retention()) {
@@ -301,7 +306,7 @@ std::vector<Section> Uninstalls(const ViewChoice& c, DashboardQueries& q) {
   for (const DayFigure& d : q.UninstallsPerDay()) {
     if (index.count(d.day)) perDay[index[d.day]] = static_cast<double>(d.machines);
   }
-  Table uninstalls{"uninstalls", "Uninstalls per day (machines)", {"Day", "Machines"}, {"", ""}, {}};
+  Table uninstalls{"uninstalls", "Uninstalls per day (machines)", {"Day", "Machines"}, {"", ""}, {}, true};
   for (std::size_t i = 0; i < days.size(); ++i) {
     uninstalls.rows.push_back({Text(labels[i]), Count(static_cast<std::int64_t>(perDay[i]))});
   }
@@ -309,7 +314,8 @@ std::vector<Section> Uninstalls(const ViewChoice& c, DashboardQueries& q) {
                 "Share of each day's installs that uninstalled since",
                 {"Install day", "Machines", "Uninstalled", "Rate"},
                 {"", "", "", ""},
-                {}};
+                {},
+                true};
   std::int64_t all = 0, gone = 0;
   for (const UninstallCohort& r : q.UninstallCohorts()) {
     cohorts.rows.push_back({Text(DayText(r.day)), Count(r.installs), Count(r.uninstalled), Share(r.uninstalled, r.installs, true)});
@@ -389,11 +395,12 @@ form.filters input,form.filters select{font:inherit;padding:3px 6px;max-width:10
 main{padding:8px 16px 32px;max-width:1100px}section{background:#fff;border:1px solid #dde3ea;border-radius:6px;padding:12px 14px;margin:14px 0}
 h2{font-size:17px;margin:0 0 4px}h3{font-size:15px;margin:14px 0 4px}p{margin:4px 0 8px;color:#456}
 svg.chart{width:100%;height:auto;aspect-ratio:720/200;display:block}svg .grid{stroke:#e3e8ee}svg .axis{stroke:#8a97a6}
-svg text{font-size:11px;fill:#556}svg .ylabel{text-anchor:end}svg .xlabel{text-anchor:middle}svg rect.bar:hover{opacity:.75}
+svg text{font-size:11px;fill:#556}svg .ylabel{text-anchor:end}svg rect.bar:hover{opacity:.75}
 ul.legend{list-style:none;padding:0;margin:4px 0;display:flex;flex-wrap:wrap;gap:4px 14px;font-size:13px}
 ul.legend span{display:inline-block;width:10px;height:10px;margin-right:4px;border-radius:2px}
 .scroll{overflow-x:auto}table{border-collapse:collapse;font-size:14px;min-width:50%}th,td{padding:3px 10px;border-bottom:1px solid #e6eaef;text-align:right;white-space:nowrap}
 th:first-child,td:first-child{text-align:left}td.text{text-align:left}th a{color:inherit}.csv{font-size:13px;margin-left:8px}
+details{margin:10px 0}summary{cursor:pointer;font-weight:600}
 .login{max-width:360px;margin:12vh auto;background:#fff;padding:20px;border:1px solid #dde;border-radius:6px}
 .login input{font:inherit;width:100%;padding:6px;margin:6px 0 12px}.error{color:#b00020}
 @media (max-width:600px){main{padding:4px 6px}section{padding:8px}th,td{padding:3px 5px}}
@@ -411,8 +418,10 @@ std::string Join(const std::string& query, const std::string& extra) {
 }
 
 std::string RenderTable(const Table& t, const ViewChoice& c) {
-  std::string html = "<h3>" + HtmlEscape(t.title) + "<a class=\"csv\" href=\"/csv/" + ViewName(c.view) + "/" +
-                     t.name + (c.query.empty() ? "" : "?" + HtmlEscape(c.query)) + "\">CSV</a></h3>";
+  const std::string csv = "<a class=\"csv\" href=\"/csv/" + std::string(ViewName(c.view)) + "/" + t.name +
+                          (c.query.empty() ? "" : "?" + HtmlEscape(c.query)) + "\">CSV</a>";
+  std::string html = t.folded ? "<details><summary>" + HtmlEscape(t.title) + "</summary>" + csv
+                              : "<h3>" + HtmlEscape(t.title) + csv + "</h3>";
   html += "<div class=\"scroll\"><table data-table=\"" + t.name + "\"><thead><tr>";
   for (std::size_t i = 0; i < t.columns.size(); ++i) {
     const std::string& key = i < t.sortKeys.size() ? t.sortKeys[i] : "";
@@ -444,7 +453,7 @@ std::string RenderTable(const Table& t, const ViewChoice& c) {
     html += "<tr><td class=\"text\" colspan=\"" + Num(static_cast<std::int64_t>(t.columns.size())) +
             "\">No reports in this period.</td></tr>";
   }
-  return html + "</tbody></table></div>";
+  return html + "</tbody></table></div>" + (t.folded ? "</details>" : "");
 }
 
 }  // namespace

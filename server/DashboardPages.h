@@ -38,6 +38,7 @@ struct Table {
   std::vector<std::string> columns;
   std::vector<std::string> sortKeys;  // per column, empty: not sortable
   std::vector<std::vector<Cell>> rows;
+  bool folded = false;  // long day-by-day numbers: shown on a click (no script needed)
 };
 struct Section {
   std::string title;
