@@ -200,7 +200,7 @@ def main(argv):
     with Browser() as b:
         b.log_in(url.rstrip("/"), password)
         b.goto(url.rstrip("/") + "/overview?period=90")
-        b.screenshot(out)
+        b.screenshot(out, full=False)
     return 0
 
 
