@@ -1,7 +1,9 @@
 #pragma once
-// The dashboard's figures, each one SQL statement over the stored reports.
-// A machine is its adapter text; a report's day is the local day of its
-// arrival in the operator's time zone.
+// The dashboard's figures, each one SQL statement over the dashboard's
+// cache (DashboardCache), whose sums are already per day. A machine is its
+// adapter text; a report's day is the local day of its arrival in the
+// operator's time zone; an installed machine belongs to the day, channel and
+// site of its first install.
 #include <sqlite3.h>
 
 #include <array>
@@ -76,7 +78,8 @@ class QueryError : public std::runtime_error {
 
 class DashboardQueries {
  public:
-  // db: a connection of this thread; nowMs decides which days have ended.
+  // db: a reader of the cache (DashboardCache::OpenReader) of this thread;
+  // nowMs decides which days have ended.
   DashboardQueries(sqlite3* db, const DayCalendar& calendar, const DashboardFilter& filter, std::int64_t nowMs);
 
   std::vector<InstallsDay> InstallsPerDay();

@@ -71,6 +71,7 @@ DashboardServer::DashboardServer(const ServiceConfig& config, Metrics& metrics)
     : config_(config),
       metrics_(metrics),
       databasePath_(config.dataDir + "/" + kDatabaseFile),
+      cachePath_(config.dataDir + "/" + kDashboardCacheFile),
       sessions_(static_cast<std::int64_t>(config.sessionHours) * 3600000),
       limiter_(5) {}
 
@@ -80,6 +81,8 @@ DashboardServer::~DashboardServer() {
 }
 
 bool DashboardServer::Open(std::string* error) {
+  cache_ = DashboardCache::Open(databasePath_, cachePath_, config_.timeZone, error);
+  if (!cache_) return false;
   listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) {
     *error = std::string("socket: ") + std::strerror(errno);
@@ -105,11 +108,23 @@ bool DashboardServer::Open(std::string* error) {
   return true;
 }
 
-void DashboardServer::Start() { acceptor_ = std::thread([this] { AcceptLoop(); }); }
+void DashboardServer::Start() {
+  warmer_ = std::thread([this] {
+    std::string error;
+    const auto started = SteadyMs();
+    if (!cache_->Refresh(&error)) {
+      LogLine("dashboard_error").Add("error", error);
+    } else {
+      LogLine("dashboard_ready").Add("reports", cache_->LastReportId()).Add("ms", SteadyMs() - started);
+    }
+  });
+  acceptor_ = std::thread([this] { AcceptLoop(); });
+}
 
 void DashboardServer::Stop() {
   stopping_ = true;
   if (acceptor_.joinable()) acceptor_.join();
+  if (warmer_.joinable()) warmer_.join();
   std::unique_lock<std::mutex> lock(activeLock_);
   idle_.wait(lock, [this] { return active_ == 0; });
 }
@@ -303,9 +318,11 @@ HttpAnswer DashboardServer::ShowView(const std::string& path, const std::string&
   const std::optional<ViewChoice> choice = ReadChoice(*view, ReadPairs(query), around->DayOf(now), &error);
   if (!choice) return Page(400, RenderMessage("Not understood", error));
   const std::optional<DayCalendar> calendar = CalendarFor(config_.timeZone, choice->filter);
-  ReadConnection c(databasePath_);
-  if (!c.db || !calendar) return Page(503, RenderMessage("Not ready", "The database cannot be read yet."));
-  DashboardQueries queries(c.db, *calendar, choice->filter, now);
+  if (!calendar || !cache_->Refresh(&error)) throw QueryError("cache: " + error);
+  sqlite3* reader = DashboardCache::OpenReader(databasePath_, cachePath_, &error);
+  if (!reader) throw QueryError(error);
+  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(reader, sqlite3_close);
+  DashboardQueries queries(reader, *calendar, choice->filter, now);
   const std::vector<Section> sections = BuildSections(*choice, queries, *calendar);
   if (csv) {
     for (const Section& s : sections) {

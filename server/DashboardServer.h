@@ -5,11 +5,13 @@
 // connection per request.
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "DashboardAuth.h"
+#include "DashboardCache.h"
 #include "DashboardHttp.h"
 #include "Metrics.h"
 #include "ServiceConfig.h"
@@ -21,6 +23,7 @@ class DashboardServer {
   DashboardServer(const DashboardServer&) = delete;
   DashboardServer& operator=(const DashboardServer&) = delete;
 
+  // Listens, and opens the cache beside the (existing) report database.
   [[nodiscard]] bool Open(std::string* error);
   [[nodiscard]] int Port() const { return port_; }
   void Start();
@@ -41,6 +44,9 @@ class DashboardServer {
   const ServiceConfig& config_;
   Metrics& metrics_;
   const std::string databasePath_;
+  const std::string cachePath_;
+  std::unique_ptr<DashboardCache> cache_;
+  std::thread warmer_;  // brings the cache up to date at start
   SessionStore sessions_;
   LoginLimiter limiter_;
   std::mutex hashing_;  // one Argon2 check at a time: each takes 64 MiB

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
+#include "DashboardCache.h"
 #include "DashboardQueries.h"
 #include "ServiceHarness.h"
 #include "SqliteStore.h"
@@ -71,7 +75,13 @@ class DashboardQueryTest : public ::testing::Test {
     auto store = SqliteStore::Open(*folder_, false, &error);
     ASSERT_TRUE(store) << error;
     std::vector<StoredRow> rows;
-    for (const Sent& s : kPopulation) {
+    for (const Sent& s : kPopulation) rows.push_back(Row(s));
+    std::vector<StoredRow*> batch;
+    for (StoredRow& r : rows) batch.push_back(&r);
+    ASSERT_TRUE(store->InsertBatch(batch, &error)) << error;
+  }
+
+  static StoredRow Row(const Sent& s) {
       StoredRow r;
       r.receivedMs = s.at;
       r.peer = "127.0.0.1";
@@ -86,26 +96,31 @@ class DashboardQueryTest : public ::testing::Test {
         r.userName = s.user;
         r.userNameRaw = s.user;
       }
-      rows.push_back(r);
-    }
-    std::vector<StoredRow*> batch;
-    for (StoredRow& r : rows) batch.push_back(&r);
-    ASSERT_TRUE(store->InsertBatch(batch, &error)) << error;
+      return r;
   }
   static void TearDownTestSuite() {
     std::filesystem::remove_all(*folder_);
     delete folder_;
   }
 
-  void SetUp() override {
-    ASSERT_EQ(sqlite3_open_v2((*folder_ + "/" + kDatabaseFile).c_str(), &db_, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-  }
   void TearDown() override { sqlite3_close(db_); }
 
-  // The period 1-19 March, seen at noon on the 20th.
+  // The period 1-19 March, seen at noon on the 20th, through a cache of
+  // that zone brought up to date with the reports.
   DashboardQueries Queries(const std::string& zone, std::optional<std::int32_t> agent = {},
                            std::optional<std::int32_t> site = {}) {
+    const std::string reports = *folder_ + "/" + kDatabaseFile;
+    std::string cachePath = *folder_ + "/cache-" + zone + ".db";
+    std::replace(cachePath.begin() + static_cast<std::ptrdiff_t>(folder_->size()) + 1, cachePath.end(), '/', '-');
+    std::string error;
+    auto cache = DashboardCache::Open(reports, cachePath, zone, &error);
+    EXPECT_TRUE(cache) << error;
+    if (cache) {
+      EXPECT_TRUE(cache->Refresh(&error)) << error;
+    }
+    sqlite3_close(db_);
+    db_ = DashboardCache::OpenReader(reports, cachePath, &error);
+    EXPECT_TRUE(db_) << error;
     filter_ = DashboardFilter{March(1), March(19), agent, site};
     calendar_ = CalendarFor(zone, filter_);
     EXPECT_TRUE(calendar_) << zone;
@@ -231,6 +246,52 @@ TEST_F(DashboardQueryTest, ActivityAndLoginsPerDay) {
   ASSERT_EQ(recent.size(), 2u);  // carol's was before the period
   EXPECT_EQ(recent[0].userName, "bob");
   EXPECT_EQ(recent[1].userName, "alice");
+}
+
+// The cache taken forward in steps, each machine's reports split between
+// them, ends with the same figures as one made at once.
+TEST_F(DashboardQueryTest, TheCacheBroughtForwardInStepsEqualsOneMadeAtOnce) {
+  auto figures = [](DashboardQueries q) {
+    std::ostringstream out;
+    for (const auto& r : q.InstallsPerDay()) out << r.day << "/" << r.agent << "/" << r.machines << " ";
+    for (const auto& r : q.Activity()) out << r.day << "/" << r.count << "/" << r.machines << " ";
+    for (const auto& r : q.LoginsPerDay()) out << r.day << "/" << r.machines << " ";
+    for (const auto& r : q.UninstallsPerDay()) out << r.day << "/" << r.machines << " ";
+    for (const auto& r : q.Retention()) {
+      out << r.day << "/" << r.installs << "/" << r.back[0].value_or(-1) << "/" << r.back[1].value_or(-1) << " ";
+    }
+    for (const auto& r : q.Channels()) {
+      out << r.agent << "/" << r.installs << "/" << r.loggedIn << "/" << r.day1Back << "/" << r.day7Back << "/"
+          << r.uninstalled << " ";
+    }
+    const UninstallTimes t = q.UninstallDelays();
+    out << t.medianMs.value_or(-1) << "/" << t.buckets[0] << "/" << t.buckets[3];
+    return out.str();
+  };
+  const std::string whole = figures(Queries("Asia/Shanghai"));
+
+  const std::string folder = stats_test::TempFolder("dashboard-steps");
+  std::string error;
+  auto store = SqliteStore::Open(folder, false, &error);
+  ASSERT_TRUE(store) << error;
+  const std::string reports = folder + "/" + kDatabaseFile;
+  auto cache = DashboardCache::Open(reports, folder + "/" + kDashboardCacheFile, "Asia/Shanghai", &error);
+  ASSERT_TRUE(cache) << error;
+  const std::size_t count = std::size(kPopulation);
+  const std::size_t steps[] = {0, count / 3, count / 2, count - 2, count};
+  for (std::size_t step = 0; step + 1 < std::size(steps); ++step) {
+    std::vector<StoredRow> rows;
+    for (std::size_t i = steps[step]; i < steps[step + 1]; ++i) rows.push_back(Row(kPopulation[i]));
+    std::vector<StoredRow*> batch;
+    for (StoredRow& r : rows) batch.push_back(&r);
+    ASSERT_TRUE(store->InsertBatch(batch, &error)) << error;
+    ASSERT_TRUE(cache->Refresh(&error)) << error;
+  }
+  sqlite3* reader = DashboardCache::OpenReader(reports, folder + "/" + kDashboardCacheFile, &error);
+  ASSERT_TRUE(reader) << error;
+  EXPECT_EQ(figures(DashboardQueries(reader, *calendar_, filter_, Shanghai(3, 20, 12))), whole);
+  sqlite3_close(reader);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(DayCalendarTest, PlacesMomentsOnTheLocalDayAcrossClockChanges) {
