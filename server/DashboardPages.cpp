@@ -276,7 +276,7 @@ std::vector<Section> Retention(const ViewChoice&, DashboardQueries& q) {
               {},
               false};
   std::vector<std::string> labels;
-  std::vector<double> day1;
+  std::vector<double> installed, day1, day7;
   for (const RetentionRow& r : q.Retention()) {
     std::vector<Cell> row = {Text(DayText(r.day)), Count(r.installs)};
     for (const auto& back : r.back) {
@@ -284,13 +284,15 @@ std::vector<Section> Retention(const ViewChoice&, DashboardQueries& q) {
     }
     table.rows.push_back(row);
     labels.push_back(DayText(r.day));
-    day1.push_back(r.back[0] && r.installs ? 100.0 * static_cast<double>(*r.back[0]) / static_cast<double>(r.installs)
-                                           : 0);
+    installed.push_back(static_cast<double>(r.installs));
+    day1.push_back(static_cast<double>(r.back[0].value_or(0)));
+    day7.push_back(static_cast<double>(r.back[1].value_or(0)));
   }
   return {{"Retention by install day",
            "For the machines installed on each day: the share that sent a close report 1, 7 and 30 days later "
            "(on exactly that day). Darker cells: more came back.",
-           BarChart("Day-1 retention by install day", labels, {{"Day 1", day1}}, false, "%"),
+           BarChart("Machines installed and back on day 1 and 7, by install day", labels,
+                    {{"Installed", installed}, {"Back on day 1", day1}, {"Back on day 7", day7}}, false, ""),
            {table}}};
 }
 
