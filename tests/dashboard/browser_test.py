@@ -289,6 +289,11 @@ class InTheBrowser(DashboardCase):
         self.sign_in()
         self.browser.call("Page.setBypassCSP", enabled=True)
         try:
+            self.open_view("activity")
+            if not self.real_run:
+                time.sleep(0.3)  # a broken image fails and its handler runs after the load
+                self.assertEqual(self.browser.dialogs, [])
+                self.assertEqual(self.browser.eval("document.querySelectorAll('main img').length"), 0)
             tables = self.check_view("activity")
         finally:
             self.browser.call("Page.setBypassCSP", enabled=False)
@@ -306,8 +311,6 @@ class InTheBrowser(DashboardCase):
             self.assertIn("e2e_player", names)
         else:
             self.assertIn(HOSTILE, names)
-            self.assertEqual(self.browser.eval("document.querySelectorAll('main img').length"), 0)
-            self.assertEqual(self.browser.dialogs, [])
 
     def test_4_retention_cohorts(self):
         tables = self.check_view("retention")
