@@ -109,6 +109,7 @@ void CFrameGame::RunFrame() {
     return;
   }
   back_.SetOwnerFrame(this);
+  if (onLauncherShown) onLauncherShown();
   static_cast<void>(RunModalLoop());
 }
 

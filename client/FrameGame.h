@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -38,6 +39,8 @@ class CFrameGame : public CImageDialog {
 
   // Creates the launcher and the frame, runs until the frame is destroyed.
   void RunFrame();
+  // Called once the launcher is on the screen, before the frame's loop runs.
+  std::function<void()> onLauncherShown;
   void SwitchToGameMode();
   void ToggleFullScreen();
   void SetTipText(const wchar_t* text);

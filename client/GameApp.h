@@ -13,9 +13,6 @@ class CFrameGame;
 // from start-up to exit.
 class gameApp : public CAppManager {
  public:
-  // The wide user name keeps at most this many UTF-16 units.
-  static constexpr std::size_t kUserNameCapacity = 63;
-
   gameApp();
   ~gameApp() override;
 
@@ -23,7 +20,8 @@ class gameApp : public CAppManager {
   // ESC and F10 of the main thread's windows reach the game frame.
   int PreTranslateMessage(MSG* msg) override;
 
-  // Called by the frame when it learns who logged in.
+  // Called by the frame when it learns who logged in; kept without control
+  // characters and cut to 63 UTF-16 units.
   void SetUserName(const std::wstring& name);
 
   [[nodiscard]] const std::wstring& ModuleDirectory() const { return moduleDirectory_; }

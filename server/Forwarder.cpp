@@ -204,6 +204,8 @@ void Forwarder::Run() {
       const char* keys[] = {"dbname", "connect_timeout", nullptr};
       const char* values[] = {url_.c_str(), "3", nullptr};
       pg.reset(PQconnectdbParams(keys, values, 1));
+      // The server's notices ("already exists, skipping") are no events.
+      PQsetNoticeProcessor(pg.get(), [](void*, const char*) {}, nullptr);
       PgResult r;
       if (PQstatus(pg.get()) != CONNECTION_OK) {
         down(PQerrorMessage(pg.get()));

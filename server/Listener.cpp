@@ -163,7 +163,8 @@ void Listener::Accept() {
     Rejection refusal = Rejection::kCount;
     if (conns_.size() >= config_.maxConnections) {
       refusal = Rejection::TooManyConnections;
-    } else if (perAddress_[address] >= config_.maxPerAddress) {
+    } else if (auto held = perAddress_.find(address);
+               held != perAddress_.end() && held->second >= config_.maxPerAddress) {
       refusal = Rejection::AddressBusy;
     }
     if (refusal != Rejection::kCount) {
