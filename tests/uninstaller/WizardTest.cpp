@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "ProcessWindows.h"
 #include "BatchText.h"
@@ -175,5 +177,67 @@ TEST_P(WizardLeave, LeavesTheInstallationAlone) {
 INSTANTIATE_TEST_SUITE_P(Buttons, WizardLeave,
                          ::testing::Values(LeaveCase{"Cancel", kCancel}, LeaveCase{"Close", kClose}),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+// What reaches the wizard while the box about the running client asks: the
+// box belongs to the wizard, one uninstall runs at most, and none once the
+// wizard is gone.
+struct WhileAskingCase {
+  const char* name;
+  POINT click;  // posted to the wizard while the box is up
+  bool uninstalls;
+};
+
+class WizardWhileAsking : public Wizard, public ::testing::WithParamInterface<WhileAskingCase> {};
+
+TEST_P(WizardWhileAsking, StartsOneUninstallAtMost) {
+  fixtures::StandInClient client(L"Valdris3", false);
+  ASSERT_TRUE(client.Window());
+  Click(wizard_, kContinue);
+  std::vector<HWND> boxes;
+  for (int i = 0; i < 500 && boxes.empty(); ++i) {
+    Sleep(20);
+    boxes = fixtures::ShownMessageBoxes(processId_);
+  }
+  ASSERT_EQ(boxes.size(), 1u) << "the confirmation";
+  EXPECT_EQ(GetWindow(boxes[0], GW_OWNER), wizard_);
+  EXPECT_FALSE(IsWindowEnabled(wizard_)) << "the wizard waits for the answer";
+
+  // Posted clicks reach even a disabled wizard, as every click did while the
+  // box had no owner.
+  Click(wizard_, GetParam().click);
+  Sleep(500);
+  EXPECT_LE(fixtures::ShownMessageBoxes(processId_).size(), 1u) << "never a second box";
+  // Yes to every box still or newly up.
+  std::set<HWND> answered;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND box : fixtures::ShownMessageBoxes(processId_))
+      if (answered.insert(box).second) SendMessageW(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+    Sleep(50);
+  }
+  EXPECT_LE(answered.size(), 1u);
+
+  ASSERT_TRUE(Ended(20000));
+  EXPECT_EQ(uninstaller_.ExitCode(), 0u) << "no crash";
+  if (GetParam().uninstalls) {
+    EXPECT_TRUE(client.Ended(0));
+    EXPECT_EQ(server_.Requests().size(), 1u) << "one uninstall report";
+    EXPECT_EQ(urls_.Urls().size(), 1u) << "one feedback page";
+    EXPECT_FALSE(PathExists(game_.folder + L"\\vd.exe"));
+  } else {
+    EXPECT_FALSE(client.Ended(0)) << "no worker started";
+    EXPECT_TRUE(game_.Untouched());
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_TRUE(urls_.Urls().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, WizardWhileAsking,
+                         ::testing::Values(WhileAskingCase{"ContinueAgain", kContinue, true},
+                                           WhileAskingCase{"Cancel", kCancel, false},
+                                           WhileAskingCase{"Close", kClose, false}),
+                         [](const ::testing::TestParamInfo<WhileAskingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
