@@ -53,3 +53,5 @@ if ! dashboard_shot "$out/shots/dashboard.png"; then
 fi
 echo "pictures:"
 for shot in "$out"/shots/*.png; do echo "  ${shot#"$root"/}"; done
+echo "The dashboard stopped with the demo; to look again: build/server/vd-stats serve --data ${STATS_DATA#"$root"/}" \
+  "(its address is in the log; the password above stays until the next run)"
