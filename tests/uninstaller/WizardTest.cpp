@@ -221,13 +221,13 @@ TEST_P(WizardWhileAsking, StartsOneUninstallAtMost) {
   EXPECT_EQ(uninstaller_.ExitCode(), 0u) << "no crash";
   if (GetParam().uninstalls) {
     EXPECT_TRUE(client.Ended(0));
-    EXPECT_EQ(server_.Requests().size(), 1u) << "one uninstall report";
+    EXPECT_EQ(service_.Reports().size(), 1u) << "one uninstall report";
     EXPECT_EQ(urls_.Urls().size(), 1u) << "one feedback page";
     EXPECT_FALSE(PathExists(game_.folder + L"\\vd.exe"));
   } else {
     EXPECT_FALSE(client.Ended(0)) << "no worker started";
     EXPECT_TRUE(game_.Untouched());
-    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_TRUE(service_.Reports().empty());
     EXPECT_TRUE(urls_.Urls().empty());
   }
 }
