@@ -261,7 +261,8 @@ std::vector<Section> Activity(const ViewChoice& c, DashboardQueries& q, const Da
   }
   return {
       {"Sessions per day",
-       "Close reports (a player closed the client) and the distinct machines that sent them.",
+       "Close reports (sent when a player ends the client: its close button, or 关闭 in the tray menu) and the "
+       "distinct machines that sent them.",
        BarChart("Sessions and machines per day", labels, {{"Sessions", sessions}, {"Machines", machines}}, false, ""),
        {activity}},
       {"Latest logins", "The last 20 close reports with a user name, newest first.", "", {recent}},
@@ -340,8 +341,8 @@ std::vector<Section> Uninstalls(const ViewChoice& c, DashboardQueries& q) {
                                             : "No uninstall matched an install of the period.";
   return {
       {"Uninstalls per day",
-       "Uninstall reports, by machine. The uninstaller's uuid begins with the client's adapter text, which matches "
-       "an uninstall to its machine's install.",
+       "Uninstall reports from the uninstall wizard (Valdris3卸载向导), by machine. The uninstaller's uuid begins "
+       "with the client's adapter text, which matches an uninstall to its machine's install.",
        BarChart("Uninstalls per day", labels, {{"Uninstalls", perDay}}, false, ""),
        {uninstalls, cohorts}},
       {"Time to uninstall", median, BarChart("Time from install to uninstall", bucketLabels, {{"Machines", bucketValues}}, false, ""),
