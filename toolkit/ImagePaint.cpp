@@ -18,35 +18,6 @@ void PrepareGraphics(Gdiplus::Graphics& graphics, HDC dc) {
   graphics.SetSmoothingMode(kSmoothing);
 }
 
-std::uintptr_t TextHash(const wchar_t* text) {
-  std::uintptr_t hash = 1469598103u;
-  for (; *text; ++text) hash = (hash ^ static_cast<std::uintptr_t>(*text)) * 16777619u;
-  return hash;
-}
-
-template <typename T>
-std::uintptr_t Bits(T value) {
-  return static_cast<std::uintptr_t>(value);
-}
-
-template <typename T>
-std::uintptr_t Address(const T* pointer) {
-  return reinterpret_cast<std::uintptr_t>(pointer);
-}
-
-// Brushes and images replaced in place may reuse a freed address, so the
-// colour and size go into the cache key too.
-std::uintptr_t BrushColor(Gdiplus::Brush* brush) {
-  if (!brush || brush->GetType() != Gdiplus::BrushTypeSolidColor) return 0;
-  Gdiplus::Color color;
-  static_cast<Gdiplus::SolidBrush*>(brush)->GetColor(&color);
-  return color.GetValue();
-}
-
-std::uintptr_t ImageSize(Gdiplus::Image* image) {
-  return image ? (static_cast<std::uintptr_t>(image->GetWidth()) << 16) ^ image->GetHeight() : 0;
-}
-
 }  // namespace
 
 CImagePaint::~CImagePaint() { Clear(); }
@@ -64,23 +35,34 @@ void CImagePaint::Redraw(const RECT& rect) {
   }
 }
 
+void CImagePaint::ResetMouseState() {
+  captured = false;
+  leftPressed = false;
+  pressRect = {};
+  rightPressed = false;
+  tracking = false;
+  rightPressRect = {};
+  hover = nullptr;
+  mouseX = -1;
+  mouseY = -1;
+}
+
+void CImagePaint::AttachWindow(HWND window) {
+  ResetMouseState();
+  hwnd = window;
+}
+
 void CImagePaint::Clear() {
   statics.clear();
   buttons.clear();
   progressBars.clear();
-  hover = nullptr;
-  mouseX = -1;
-  mouseY = -1;
+  ResetMouseState();
   hwnd = nullptr;
   backgroundBrush.reset();
   layered = false;
   frame_.reset();
   shownFrame_.reset();
-  backgroundCache_.reset();
-  backgroundKey_.clear();
 }
-
-void CImagePaint::InvalidateBackground() { backgroundKey_.clear(); }
 
 void CImagePaint::DrawBackgroundLayer(Gdiplus::Graphics& graphics, const RECT& client,
                                       const RECT* dirty) {
@@ -138,38 +120,14 @@ void CImagePaint::Paint() {
   EndPaint(hwnd, &ps);
 }
 
-bool CImagePaint::BackgroundCacheFits(int width, int height) {
-  std::vector<std::uintptr_t> key = {Bits(width), Bits(height), Bits(fillBackground),
-                                     Address(backgroundBrush.get()),
-                                     BrushColor(backgroundBrush.get()),
-                                     Bits(static_cast<bool>(onPaintBackground))};
-  for (auto& s : statics) {
-    key.insert(key.end(),
-               {Address(s.get()), Bits(s->rect.left), Bits(s->rect.top), Bits(s->rect.right),
-                Bits(s->rect.bottom), Bits(s->visible), Bits(s->edgeSafeStretch),
-                Address(s->image.get()), ImageSize(s->image.get()), BrushColor(s->textBrush.get()),
-                BrushColor(s->backgroundBrush.get()), Address(s->customFont), Bits(s->textAlign),
-                Bits(s->textLeftInset), TextHash(s->text)});
-  }
-  const bool fits = backgroundCache_ && key == backgroundKey_;
-  backgroundKey_ = std::move(key);
-  return fits;
-}
-
 void CImagePaint::RenderLayered(DibSurface& frame) {
-  const int width = frame.Width();
-  const int height = frame.Height();
   if (!frame.Valid()) return;
-  if (!BackgroundCacheFits(width, height)) {
-    backgroundCache_ = std::make_unique<DibSurface>(frame.Dc(), width, height);
-    backgroundCache_->Fill(0);
-    Gdiplus::Graphics graphics(backgroundCache_->Dc());
-    PrepareGraphics(graphics, backgroundCache_->Dc());
-    DrawBackgroundLayer(graphics, RECT{0, 0, width, height}, nullptr);
-  }
-  frame.CopyFrom(*backgroundCache_);
+  // Everything is drawn for every picture: what the background, its hook
+  // and the statics show cannot be proven unchanged from outside them.
+  frame.Fill(0);
   Gdiplus::Graphics graphics(frame.Dc());
   PrepareGraphics(graphics, frame.Dc());
+  DrawBackgroundLayer(graphics, RECT{0, 0, frame.Width(), frame.Height()}, nullptr);
   DrawElementLayer(graphics, nullptr);
 }
 

@@ -41,10 +41,9 @@ class CImagePaint {
   void SetBackgroundColor(Gdiplus::ARGB color);
   void Redraw(const RECT& rect);
   void Clear();
-  // The layered path keeps the background, onPaintBackground and statics
-  // rendered; call this when something they draw changes in a way the
-  // container cannot see (a brush recoloured in place, other hook output).
-  void InvalidateBackground();
+  // The container's window, made anew: no mouse state of an earlier window
+  // carries over (a kept "tracking" would never ask for WM_MOUSELEAVE again).
+  void AttachWindow(HWND window);
 
   CImageButton* AddButton(int id, int normalId, int hoverId, int pressedId, int fourthId,
                           const RECT& rect);
@@ -102,8 +101,8 @@ class CImagePaint {
  private:
   void DrawBackgroundLayer(Gdiplus::Graphics& graphics, const RECT& client, const RECT* dirty);
   void DrawElementLayer(Gdiplus::Graphics& graphics, const RECT* dirty);
-  [[nodiscard]] bool BackgroundCacheFits(int width, int height);
   void StorePoint(LPARAM lParam);
+  void ResetMouseState();
   [[nodiscard]] bool Owns(const CImageButton* button) const;
   [[nodiscard]] bool OnSetCursor();
   [[nodiscard]] bool OnMouseMove();
@@ -119,6 +118,4 @@ class CImagePaint {
   std::unique_ptr<DibSurface> frame_;
   HWND shownHwnd_ = nullptr;
   BYTE shownAlpha_ = 0;
-  std::unique_ptr<DibSurface> backgroundCache_;
-  std::vector<std::uintptr_t> backgroundKey_;
 };

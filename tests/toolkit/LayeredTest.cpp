@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "SkinImage.h"
@@ -128,6 +129,73 @@ TEST_F(LayeredTest, WithoutTheSystemFunctionTheFallbackRuns) {
   w.paint.updateLayeredWindow = nullptr;
   w.paint.Redraw(Rect(0, 0, 50, 50));
   EXPECT_EQ(fallbacks, 1);
+  DestroyWindow(hwnd);
+}
+
+// Whatever the background, its hook and the statics draw may change in place,
+// unseen by the container: each change shows in the next picture.
+TEST_F(LayeredTest, EachInputOfTheBackgroundShowsInTheNextPicture) {
+  RecordingWindow w;
+  HWND hwnd = Open(w, 200, 100);
+  ASSERT_TRUE(hwnd);
+  Gdiplus::ARGB hookColour = kOpaqueRed;
+  w.paint.onPaintBackground = [&hookColour](Gdiplus::Graphics& g) {
+    Gdiplus::SolidBrush brush{Gdiplus::Color(hookColour)};
+    g.FillRectangle(&brush, 0, 0, 40, 40);
+  };
+  CImageStatic* picture = w.paint.AddStatic(kRed, 1, false, Rect(50, 0, 90, 40));
+  CImageStatic* panel = w.paint.AddStatic(0, 2, false, Rect(100, 0, 140, 40));
+  panel->backgroundBrush = std::make_unique<Gdiplus::LinearGradientBrush>(
+      Gdiplus::Point(100, 0), Gdiplus::Point(141, 0), Gdiplus::Color(kOpaqueRed),
+      Gdiplus::Color(kOpaqueRed));
+  CImageStatic* caption = w.paint.AddStatic(0, 3, false, Rect(150, 0, 200, 40));
+  caption->backgroundBrush = std::make_unique<Gdiplus::SolidBrush>(Gdiplus::Color(kOpaqueRed));
+  w.paint.EnableLayered();
+  ASSERT_NE(w.paint.updateLayeredWindow, nullptr);
+  w.paint.updateLayeredWindow = &RecordingUpdate;
+  w.paint.SetBackgroundColor(kOpaqueRed);
+  w.paint.Redraw(Rect(0, 0, 200, 100));
+  for (int x : {20, 70, 120, 175}) ASSERT_EQ(g_record.At(x, 20), kOpaqueRed) << x;
+  ASSERT_EQ(g_record.At(20, 70), kOpaqueRed) << "the background fill";
+
+  struct Row {
+    const char* input;
+    std::function<void()> change;
+    POINT at;
+    std::uint32_t shows;
+  } rows[] = {
+      {"what the background hook draws", [&] { hookColour = kOpaqueGreen; }, {20, 20},
+       kOpaqueGreen},
+      {"a static's picture, drawn over in place",
+       [&] {
+         Gdiplus::Graphics g(picture->image.get());
+         Gdiplus::SolidBrush blue{Gdiplus::Color(kOpaqueBlue)};
+         g.FillRectangle(&blue, 0, 0, 8, 8);
+       },
+       {70, 20}, kOpaqueBlue},
+      {"a static's gradient brush, recoloured in place",
+       [&] {
+         static_cast<Gdiplus::LinearGradientBrush*>(panel->backgroundBrush.get())
+             ->SetLinearColors(Gdiplus::Color(kOpaqueYellow), Gdiplus::Color(kOpaqueYellow));
+       },
+       {120, 20}, kOpaqueYellow},
+      {"a static's solid brush, recoloured in place",
+       [&] {
+         static_cast<Gdiplus::SolidBrush*>(caption->backgroundBrush.get())
+             ->SetColor(Gdiplus::Color(kOpaqueGreen));
+       },
+       {175, 20}, kOpaqueGreen},
+      {"the background brush, recoloured in place",
+       [&] { w.paint.backgroundBrush->SetColor(Gdiplus::Color(kOpaqueBlue)); }, {20, 70},
+       kOpaqueBlue},
+      {"a static's picture, replaced", [&] { picture->image = LoadPngImage(kYellow); }, {70, 20},
+       kOpaqueYellow},
+  };
+  for (const Row& row : rows) {
+    row.change();
+    w.paint.Redraw(Rect(0, 0, 200, 100));
+    EXPECT_EQ(g_record.At(row.at.x, row.at.y), row.shows) << row.input;
+  }
   DestroyWindow(hwnd);
 }
 
