@@ -18,8 +18,11 @@
 // Frame commands (message kFrameCommandMessage) beside the two of the page keys.
 inline constexpr WPARAM kFrameSwitchToGame = 1001;
 inline constexpr WPARAM kFrameDestroy = 5557;
-// Posted by the browser thread: arm the delayed switch on the frame's own thread.
+// Posted by the browser thread, which never calls the frame's window
+// functions: arm the delayed switch, show the frame, redraw the caption title.
 inline constexpr UINT kArmSwitchTimerMessage = WM_APP + 58;
+inline constexpr UINT kShowFrameMessage = WM_APP + 59;
+inline constexpr UINT kTitleChangedMessage = WM_APP + 60;
 inline constexpr UINT kTrayCallbackMessage = 5556;
 inline constexpr UINT kTrayIconId = 128;
 inline constexpr int kBossKeyId = 5562;
@@ -57,7 +60,6 @@ class CFrameGame : public CImageDialog {
   [[nodiscard]] bool FullScreen() const { return fullScreen_; }
   [[nodiscard]] bool HiddenToTray() const { return hiddenToTray_; }
   [[nodiscard]] std::wstring ServerId() const;
-  [[nodiscard]] std::wstring UserName() const;
   [[nodiscard]] std::wstring PageTitle() const;
 
  private:
@@ -93,9 +95,9 @@ class CFrameGame : public CImageDialog {
   CMyHtml html_;
   CFrameBack back_;
   std::atomic<bool> gameMode_{false};
-  // Written on the browser thread, read on the main thread.
+  // Written on the browser thread, read on the main thread. The user name
+  // is kept by the client application.
   mutable SlimLock learnedLock_;
-  std::wstring userName_;
   std::wstring pageTitle_;
   std::wstring serverId_;
   NOTIFYICONDATAW trayData_ = {};

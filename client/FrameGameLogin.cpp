@@ -46,12 +46,9 @@ void CFrameGame::ReadLoginUser() {
   if (FAILED(document->getElementById(id.Get(), element.Put())) || !element) return;
   ScopedBstr text;
   if (FAILED(element->get_innerText(text.Put())) || !text.Get()) return;
-  const std::wstring name = TruncateAtCharacter(text.Get(), kLearnedFieldCapacity);
-  {
-    std::lock_guard<SlimLock> guard(learnedLock_);
-    userName_ = name;
+  if (gameApp* app = ClientApp()) {
+    app->SetUserName(TruncateAtCharacter(text.Get(), kLearnedFieldCapacity));
   }
-  if (gameApp* app = ClientApp()) app->SetUserName(name);
 }
 
 void CFrameGame::OnNavigateComplete(const wchar_t* url) {
@@ -80,14 +77,14 @@ void CFrameGame::OnDocumentComplete(IDispatch*, const wchar_t* url) {
       std::lock_guard<SlimLock> guard(learnedLock_);
       pageTitle_ = TruncateAtCharacter(title.Get(), kPageTitleCapacity);
     }
-    if (gameMode_) InvalidateRect(GetHwnd(), nullptr, FALSE);
+    if (gameMode_) PostMessageW(GetHwnd(), kTitleChangedMessage, 0, 0);
   }
   if (gameMode_) {
     html_.OnSize(0, 0, 0);
     return;
   }
   if (!IsLogin(url)) {
-    ShowWindow(GetHwnd(), SW_SHOW);
+    PostMessageW(GetHwnd(), kShowFrameMessage, 0, 0);
     if (userPage) ReadLoginUser();
     return;
   }
