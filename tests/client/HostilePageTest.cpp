@@ -291,4 +291,102 @@ TEST_F(HostilePageTest, SplitMarkersAndABurstOfNavigationsNeitherLogInNorStallTh
   ASSERT_NO_FATAL_FAILURE(TopUpAndCloseThroughTheConfirmation(TopUp(L"")));
 }
 
+// Pages rename the player while the player clicks the links that carry the
+// name: each opened address holds one whole name that a page really gave.
+TEST_F(HostilePageTest, NamesChangingUnderTheTopUpLinksAreNeverTornOrInvented) {
+  constexpr int kPages = 500;
+  const std::string user = "http://127.0.0.1:18080/xf.html?n=";
+  // Names of changing length, each with a character to encode and a
+  // Chinese one (UTF-8 E5 90 8D).
+  auto name = [](int i) { return "p" + std::to_string(i) + "&\xE5\x90\x8D" + std::string(5 + (i * 7) % 60, 'x'); };
+  auto encoded = [](int i) {
+    return "p" + std::to_string(i) + "%26%E5%90%8D" + std::string(5 + (i * 7) % 60, 'x');
+  };
+  std::string script =
+      "page http://127.0.0.1:18080/wd/index.html*\n"
+      "  title Landing\n"
+      "  wait 300\n"
+      "  navigate " + user + "0\n";
+  for (int i = 0; i < kPages; ++i) {
+    script += "page " + user + std::to_string(i) + "\n  title Player\n  element login_user text " +
+              name(i) + "\n  wait 20\n  navigate " +
+              (i + 1 < kPages ? user + std::to_string(i + 1) : std::string("http://127.0.0.1:18080/end")) +
+              "\n";
+  }
+  script += "page http://127.0.0.1:18080/end\n  title End\n";
+  UrlRecorder recorder;
+  ASSERT_NO_FATAL_FAILURE(Start(L"hostile_renames", script));
+
+  // The launcher's top-up, official site, customer service and forum links, in turns.
+  const POINT links[] = {{711, 144}, {612, 144}, {919, 144}, {1020, 144}};
+  int clicks = 0;
+  const bool ended = testsupport::PumpUntil([&] {
+    const POINT at = links[clicks % 4];
+    ClickAt(launcher_, at.x, at.y);
+    ++clicks;
+    return !standin_->LinesStartingWith("fire DocumentComplete frame=-1 \"http://127.0.0.1:18080/end").empty();
+  }, 120000);
+  ASSERT_TRUE(ended) << "the pages never ended";
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return recorder.Urls().size() >= static_cast<std::size_t>(clicks); },
+                                     kWaitMs)) << recorder.Urls().size() << " of " << clicks << " links opened";
+  EXPECT_EQ(client_->ExitCode(), static_cast<DWORD>(STILL_ACTIVE));
+
+  std::vector<std::string> learned = {""};
+  for (int i = 0; i < kPages; ++i) learned.push_back(encoded(i));
+  const std::string topUp = std::string(VD_PAY_SITE) + "/?game_id=1306";
+  int topUps = 0;
+  for (const std::string& url : recorder.Urls()) {
+    if (url.rfind(topUp, 0) != 0) continue;
+    ++topUps;
+    const std::string rest = url.substr(topUp.size());
+    const std::string prefix = "&user_name=";
+    const std::string value = rest.empty() ? "" : rest.rfind(prefix, 0) == 0 ? rest.substr(prefix.size()) : "<bad>";
+    EXPECT_NE(std::find(learned.begin(), learned.end(), value), learned.end()) << url;
+  }
+  std::printf("%d pages, %d link clicks, %d top-up addresses checked\n", kPages, clicks, topUps);
+  EXPECT_GT(topUps, 10);
+
+  // The last name reaches the close report.
+  ASSERT_NO_FATAL_FAILURE(CloseThroughTheLauncher());
+  ASSERT_TRUE(gametest::WaitForExit(*client_, kWaitMs));
+  EXPECT_EQ(client_->ExitCode(), 0u);
+  EXPECT_EQ(CloseReports(), 1);
+}
+
+// The browser thread is stuck inside a navigation when the client closes, and
+// comes back to life after the client has given up waiting for it: the
+// client ends in its time and nothing it freed is called.
+TEST_F(HostilePageTest, ABrowserStuckInANavigationAtExitNeitherHoldsNorCrashesTheClient) {
+  // Waiting for the thread ends after 10 s, the close report after 3 s more;
+  // the stand-in comes back in between.
+  constexpr int kHangMs = 11500;
+  constexpr long long kBoundMs = 10000 + 3000 + 4000;
+  const std::string script =
+      "page http://127.0.0.1:18080/wd/index.html*\n"
+      "  title Landing\n"
+      "  wait 300\n"
+      "  navigate http://127.0.0.1:18080/stuck\n"
+      "page http://127.0.0.1:18080/stuck\n"
+      "  hang " + std::to_string(kHangMs) + "\n"
+      "  title Stuck\n";
+  // A statistics server that never answers keeps the process alive until the
+  // stand-in is back.
+  stats_.Stop();
+  testsupport::StatsServer::Options silent;
+  silent.port = testsupport::ConfiguredStatsPort();
+  silent.answer = "silent";
+  ASSERT_TRUE(stats_.Start(silent));
+  ASSERT_NO_FATAL_FAILURE(Start(L"hostile_stuck", script));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !standin_->LinesStartingWith("hang ").empty(); },
+                                     kWaitMs)) << "the browser never got stuck";
+
+  const auto closing = std::chrono::steady_clock::now();
+  ASSERT_TRUE(client_->CloseAndWait(static_cast<int>(kBoundMs))) << "the client did not end in time";
+  const long long exitMs = MillisecondsSince(closing);
+  std::printf("stuck browser thread: close to exit %lld ms\n", exitMs);
+  EXPECT_EQ(client_->ExitCode(), 0u) << "the client crashed";
+  EXPECT_FALSE(standin_->LinesStartingWith("hang over").empty())
+      << "the stand-in was not back before the client ended";
+}
+
 }  // namespace
