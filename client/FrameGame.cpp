@@ -137,7 +137,21 @@ void CFrameGame::RunFrame() {
   back_.SetOwnerFrame(this);
   static_cast<void>(RunModalLoop());
   // A quit ended the loop with the frame still there: it closes as a confirmed close does.
-  if (HWND hwnd = GetHwnd(); hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+  if (HWND hwnd = GetHwnd(); hwnd && IsWindow(hwnd)) Close();
+}
+
+void CFrameGame::Close() {
+  HWND hwnd = GetHwnd();
+  if (!hwnd || !IsWindow(hwnd)) return;
+  ShowWindow(hwnd, SW_HIDE);
+  back_.ShowIfWindow(SW_HIDE);
+  if (stopBrowser && !stopBrowser()) {
+    modalRunning = false;
+    // Wakes the loop, which may be waiting in GetMessageW.
+    PostMessageW(hwnd, WM_NULL, 0, 0);
+    return;
+  }
+  DestroyWindow(hwnd);
 }
 
 void CFrameGame::OnCreate(CREATESTRUCTW*) {
@@ -308,6 +322,9 @@ void CFrameGame::OnShowWindow(WPARAM shown, LPARAM) {
 
 LRESULT CFrameGame::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CLOSE:
+      Close();
+      return 1;
     case WM_MOUSEMOVE:
       if (!paint.hover) SetTipText(L"");
       break;
@@ -352,7 +369,7 @@ void CFrameGame::OnFrameCommand(WPARAM command) {
       SwitchToGameMode();
       break;
     case kFrameDestroy:
-      DestroyWindow(GetHwnd());
+      Close();
       break;
     case kFrameToggleFullScreen:
       ToggleFullScreen();
@@ -394,7 +411,7 @@ void CFrameGame::ToggleFullScreen() {
 bool CFrameGame::OnButtonClick(CImageButton* button) {
   switch (button->id) {
     case CImagePaint::kCloseId:
-      if (confirm_.AskClose(GetHwnd()) == kResultOk) DestroyWindow(GetHwnd());
+      if (confirm_.AskClose(GetHwnd()) == kResultOk) Close();
       return false;
     case kFullScreenId:
       PostMessageW(GetHwnd(), kFrameCommandMessage, kFrameToggleFullScreen, 0);

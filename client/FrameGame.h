@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -41,6 +42,13 @@ class CFrameGame : public CImageDialog {
 
   // Creates the launcher and the frame, runs until the frame is destroyed.
   void RunFrame();
+  // Ends the frame, as every close of the client does: the browser thread
+  // goes first, so that no window of a thread stuck inside the control has
+  // to be destroyed with the frame (that would wait for the stuck thread).
+  // When it does not end, the frame is only hidden and its loop ended.
+  void Close();
+  // Ends the browser thread; false when it is stuck. Set by the client.
+  std::function<bool()> stopBrowser;
   void SwitchToGameMode();
   void ToggleFullScreen();
   void SetTipText(const wchar_t* text);

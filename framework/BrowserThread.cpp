@@ -45,6 +45,7 @@ bool CBrowserThread::Start() {
 }
 
 bool CBrowserThread::Stop() {
+  if (stuck_) return false;
   if (!app_) return true;
   if (thread_) {
     PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
@@ -52,6 +53,7 @@ bool CBrowserThread::Stop() {
     if (WaitAnsweringSentMessages(1, &thread, kStopWaitMs) != WAIT_OBJECT_0) {
       static_cast<void>(app_.release());
       thread_.Reset();
+      stuck_ = true;
       return false;
     }
   }

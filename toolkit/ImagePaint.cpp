@@ -18,6 +18,25 @@ void PrepareGraphics(Gdiplus::Graphics& graphics, HDC dc) {
   graphics.SetSmoothingMode(kSmoothing);
 }
 
+template <typename T>
+std::uintptr_t Bits(T value) {
+  return static_cast<std::uintptr_t>(value);
+}
+
+// A solid brush by its colour; false for other brushes, which can change in
+// ways a key cannot see.
+bool BrushKey(Gdiplus::Brush* brush, std::vector<std::uintptr_t>* key) {
+  if (!brush) {
+    key->push_back(0);
+    return true;
+  }
+  if (brush->GetType() != Gdiplus::BrushTypeSolidColor) return false;
+  Gdiplus::Color color;
+  static_cast<Gdiplus::SolidBrush*>(brush)->GetColor(&color);
+  key->insert(key->end(), {1, Bits(color.GetValue())});
+  return true;
+}
+
 }  // namespace
 
 CImagePaint::~CImagePaint() { Clear(); }
@@ -62,6 +81,8 @@ void CImagePaint::Clear() {
   layered = false;
   frame_.reset();
   shownFrame_.reset();
+  backgroundCache_.reset();
+  backgroundKey_.clear();
 }
 
 void CImagePaint::DrawBackgroundLayer(Gdiplus::Graphics& graphics, const RECT& client,
@@ -120,14 +141,65 @@ void CImagePaint::Paint() {
   EndPaint(hwnd, &ps);
 }
 
+bool CImagePaint::BackgroundKey(int width, int height, std::vector<std::uintptr_t>* key) const {
+  // What a hook draws is known only to the hook.
+  if (onPaintBackground) return false;
+  key->insert(key->end(), {Bits(width), Bits(height), Bits(fillBackground)});
+  if (!BrushKey(backgroundBrush.get(), key)) return false;
+  for (const auto& s : statics) {
+    // A borrowed font may be replaced at the same address.
+    if (s->customFont) return false;
+    const ImagePtr& image = s->image;
+    if (image && image.get_deleter().serial == 0) return false;
+    key->insert(key->end(),
+                {Bits(s->rect.left), Bits(s->rect.top), Bits(s->rect.right), Bits(s->rect.bottom),
+                 Bits(s->visible), Bits(s->edgeSafeStretch), Bits(s->textAlign),
+                 Bits(s->textLeftInset), image ? Bits(image.get_deleter().serial) : 0});
+    if (!BrushKey(s->textBrush.get(), key) || !BrushKey(s->backgroundBrush.get(), key)) {
+      return false;
+    }
+    for (const wchar_t* c = s->text; *c; ++c) key->push_back(Bits(*c));
+    key->push_back(0);
+  }
+  return true;
+}
+
+bool CImagePaint::KeepBackground(std::vector<std::uintptr_t>&& key, const DibSurface& like) {
+  if (backgroundCache_ && key == backgroundKey_) return true;
+  // No key until the picture it describes exists: a failed allocation must
+  // not leave an old picture behind a new key.
+  backgroundKey_.clear();
+  backgroundCache_ = std::make_unique<DibSurface>(like.Dc(), like.Width(), like.Height());
+  if (!backgroundCache_->Valid()) {
+    backgroundCache_.reset();
+    return false;
+  }
+  backgroundCache_->Fill(0);
+  {
+    Gdiplus::Graphics graphics(backgroundCache_->Dc());
+    PrepareGraphics(graphics, backgroundCache_->Dc());
+    DrawBackgroundLayer(graphics, RECT{0, 0, like.Width(), like.Height()}, nullptr);
+  }
+  backgroundKey_ = std::move(key);
+  return true;
+}
+
 void CImagePaint::RenderLayered(DibSurface& frame) {
   if (!frame.Valid()) return;
-  // Everything is drawn for every picture: what the background, its hook
-  // and the statics show cannot be proven unchanged from outside them.
-  frame.Fill(0);
+  const int width = frame.Width();
+  const int height = frame.Height();
+  std::vector<std::uintptr_t> key;
+  const bool kept = BackgroundKey(width, height, &key) && KeepBackground(std::move(key), frame);
+  if (kept) {
+    frame.CopyFrom(*backgroundCache_);
+  } else {
+    backgroundCache_.reset();
+    backgroundKey_.clear();
+    frame.Fill(0);
+  }
   Gdiplus::Graphics graphics(frame.Dc());
   PrepareGraphics(graphics, frame.Dc());
-  DrawBackgroundLayer(graphics, RECT{0, 0, frame.Width(), frame.Height()}, nullptr);
+  if (!kept) DrawBackgroundLayer(graphics, RECT{0, 0, width, height}, nullptr);
   DrawElementLayer(graphics, nullptr);
 }
 

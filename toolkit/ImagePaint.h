@@ -103,6 +103,12 @@ class CImagePaint {
   void DrawElementLayer(Gdiplus::Graphics& graphics, const RECT* dirty);
   void StorePoint(LPARAM lParam);
   void ResetMouseState();
+  // What the background layer draws, by value; false when part of it cannot
+  // be proven unchanged between two pictures.
+  [[nodiscard]] bool BackgroundKey(int width, int height, std::vector<std::uintptr_t>* key) const;
+  // The kept background for key, rendered anew when it is not that one;
+  // false when it could not be made.
+  [[nodiscard]] bool KeepBackground(std::vector<std::uintptr_t>&& key, const DibSurface& like);
   [[nodiscard]] bool Owns(const CImageButton* button) const;
   [[nodiscard]] bool OnSetCursor();
   [[nodiscard]] bool OnMouseMove();
@@ -118,4 +124,8 @@ class CImagePaint {
   std::unique_ptr<DibSurface> frame_;
   HWND shownHwnd_ = nullptr;
   BYTE shownAlpha_ = 0;
+  // The background, onPaintBackground and the statics rendered once and
+  // reused while their key stays the same.
+  std::unique_ptr<DibSurface> backgroundCache_;
+  std::vector<std::uintptr_t> backgroundKey_;
 };

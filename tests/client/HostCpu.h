@@ -4,6 +4,7 @@
 // /proc/<pid>/stat counts every thread. Wine shows the host's root as Z:.
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,7 +33,7 @@ inline std::string HostPidOf(const std::wstring& exePath) {
   do {
     const std::wstring name = found.cFileName;
     if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
-    std::ifstream in(L"Z:\\proc\\" + name + L"\\cmdline", std::ios::binary);
+    std::ifstream in(std::filesystem::path(L"Z:\\proc\\" + name + L"\\cmdline"), std::ios::binary);
     std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string first = cmdline.substr(0, cmdline.find('\0'));
     if (ComparablePath(first) == wanted) {

@@ -353,40 +353,49 @@ TEST_F(HostilePageTest, NamesChangingUnderTheTopUpLinksAreNeverTornOrInvented) {
   EXPECT_EQ(CloseReports(), 1);
 }
 
-// The browser thread is stuck inside a navigation when the client closes, and
-// comes back to life after the client has given up waiting for it: the
-// client ends in its time and nothing it freed is called.
+// The browser thread is stuck inside a navigation when the client closes:
+// for good, or coming back to life after the client has given up waiting for
+// it. The client ends in its time, and nothing it freed is called.
 TEST_F(HostilePageTest, ABrowserStuckInANavigationAtExitNeitherHoldsNorCrashesTheClient) {
-  // Waiting for the thread ends after 10 s, the close report after 3 s more;
-  // the stand-in comes back in between.
-  constexpr int kHangMs = 11500;
+  // Waiting for the thread ends after 10 s, the close report after 3 s more
+  // (the statistics server never answers, which keeps the process alive
+  // until a stand-in that comes back is back).
   constexpr long long kBoundMs = 10000 + 3000 + 4000;
-  const std::string script =
-      "page http://127.0.0.1:18080/wd/index.html*\n"
-      "  title Landing\n"
-      "  wait 300\n"
-      "  navigate http://127.0.0.1:18080/stuck\n"
-      "page http://127.0.0.1:18080/stuck\n"
-      "  hang " + std::to_string(kHangMs) + "\n"
-      "  title Stuck\n";
-  // A statistics server that never answers keeps the process alive until the
-  // stand-in is back.
   stats_.Stop();
   testsupport::StatsServer::Options silent;
   silent.port = testsupport::ConfiguredStatsPort();
   silent.answer = "silent";
   ASSERT_TRUE(stats_.Start(silent));
-  ASSERT_NO_FATAL_FAILURE(Start(L"hostile_stuck", script));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return !standin_->LinesStartingWith("hang ").empty(); },
-                                     kWaitMs)) << "the browser never got stuck";
+  const struct {
+    const wchar_t* name;
+    int hangMs;
+    bool backBeforeTheEnd;
+  } cases[] = {
+      {L"hostile_stuck_for_good", 40000, false},
+      {L"hostile_stuck_and_back", 11500, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hangMs);
+    const std::string script =
+        "page http://127.0.0.1:18080/wd/index.html*\n"
+        "  title Landing\n"
+        "  wait 300\n"
+        "  navigate http://127.0.0.1:18080/stuck\n"
+        "page http://127.0.0.1:18080/stuck\n"
+        "  hang " + std::to_string(c.hangMs) + "\n"
+        "  title Stuck\n";
+    client_ = std::make_unique<ClientProcess>();
+    ASSERT_NO_FATAL_FAILURE(Start(c.name, script));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !standin_->LinesStartingWith("hang ").empty(); },
+                                       kWaitMs)) << "the browser never got stuck";
 
-  const auto closing = std::chrono::steady_clock::now();
-  ASSERT_TRUE(client_->CloseAndWait(static_cast<int>(kBoundMs))) << "the client did not end in time";
-  const long long exitMs = MillisecondsSince(closing);
-  std::printf("stuck browser thread: close to exit %lld ms\n", exitMs);
-  EXPECT_EQ(client_->ExitCode(), 0u) << "the client crashed";
-  EXPECT_FALSE(standin_->LinesStartingWith("hang over").empty())
-      << "the stand-in was not back before the client ended";
+    const auto closing = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client_->CloseAndWait(static_cast<int>(kBoundMs))) << "the client did not end in time";
+    const long long exitMs = MillisecondsSince(closing);
+    std::printf("browser thread stuck for %d ms: close to exit %lld ms\n", c.hangMs, exitMs);
+    EXPECT_EQ(client_->ExitCode(), 0u) << "the client crashed";
+    EXPECT_EQ(!standin_->LinesStartingWith("hang over").empty(), c.backBeforeTheEnd);
+  }
 }
 
 }  // namespace

@@ -265,6 +265,9 @@ TEST_F(LauncherTest, WithoutABrowserTheClientIdlesAndItsLauncherStillEndsIt) {
   ASSERT_TRUE(testsupport::PumpUntil([&] {
     return !standin_->LinesStartingWith("IClassFactory::CreateInstance refused").empty();
   }, kWaitMs)) << "the stand-in was never asked for the control";
+  // Off the windows: Wine polls the pointer while it rests on a window that
+  // tracks its leaving, which is not what is measured here.
+  ASSERT_TRUE(MovePointer({5, 5}));
   testsupport::PumpFor(500);
   const std::string pid = HostPidOf(ClientExeIn(folder_));
   ASSERT_FALSE(pid.empty()) << "no host process for the client";

@@ -152,6 +152,7 @@ TEST_F(BrowserThreadTest, NavigateAndSilentBeforeTheBrowserWaitForItsCreationAnd
   thread_.App()->PostCommand(Navigate(control_, L"http://127.0.0.1/a", 4));
   thread_.App()->PostCommand(Command(control_, kHtmlRefresh));
   thread_.App()->PostCommand(silent);
+  EXPECT_TRUE(WaitFor([&] { return thread_.App()->CommandCount() == 0; }));
   EXPECT_TRUE(QueueStaysEmpty(*thread_.App(), 300)) << "waiting commands were posted again";
   EXPECT_EQ(control_.CallCount(), 0u);
 

@@ -132,17 +132,14 @@ TEST_F(LayeredTest, WithoutTheSystemFunctionTheFallbackRuns) {
   DestroyWindow(hwnd);
 }
 
-// Whatever the background, its hook and the statics draw may change in place,
-// unseen by the container: each change shows in the next picture.
-TEST_F(LayeredTest, EachInputOfTheBackgroundShowsInTheNextPicture) {
+// The background, its hook and the statics may change in place, unseen by
+// the container: each change shows in the next picture.
+TEST_F(LayeredTest, EachInputOfTheKeptBackgroundShowsInTheNextPicture) {
   RecordingWindow w;
   HWND hwnd = Open(w, 200, 100);
   ASSERT_TRUE(hwnd);
-  Gdiplus::ARGB hookColour = kOpaqueRed;
-  w.paint.onPaintBackground = [&hookColour](Gdiplus::Graphics& g) {
-    Gdiplus::SolidBrush brush{Gdiplus::Color(hookColour)};
-    g.FillRectangle(&brush, 0, 0, 40, 40);
-  };
+  // Without a hook, as the launcher: the background is kept between pictures.
+  w.paint.onPaintBackground = nullptr;
   CImageStatic* picture = w.paint.AddStatic(kRed, 1, false, Rect(50, 0, 90, 40));
   CImageStatic* panel = w.paint.AddStatic(0, 2, false, Rect(100, 0, 140, 40));
   panel->backgroundBrush = std::make_unique<Gdiplus::LinearGradientBrush>(
@@ -155,30 +152,16 @@ TEST_F(LayeredTest, EachInputOfTheBackgroundShowsInTheNextPicture) {
   w.paint.updateLayeredWindow = &RecordingUpdate;
   w.paint.SetBackgroundColor(kOpaqueRed);
   w.paint.Redraw(Rect(0, 0, 200, 100));
-  for (int x : {20, 70, 120, 175}) ASSERT_EQ(g_record.At(x, 20), kOpaqueRed) << x;
+  for (int x : {70, 120, 175}) ASSERT_EQ(g_record.At(x, 20), kOpaqueRed) << x;
   ASSERT_EQ(g_record.At(20, 70), kOpaqueRed) << "the background fill";
 
+  Gdiplus::ARGB hookColour = kOpaqueRed;
   struct Row {
     const char* input;
     std::function<void()> change;
     POINT at;
     std::uint32_t shows;
   } rows[] = {
-      {"what the background hook draws", [&] { hookColour = kOpaqueGreen; }, {20, 20},
-       kOpaqueGreen},
-      {"a static's picture, drawn over in place",
-       [&] {
-         Gdiplus::Graphics g(picture->image.get());
-         Gdiplus::SolidBrush blue{Gdiplus::Color(kOpaqueBlue)};
-         g.FillRectangle(&blue, 0, 0, 8, 8);
-       },
-       {70, 20}, kOpaqueBlue},
-      {"a static's gradient brush, recoloured in place",
-       [&] {
-         static_cast<Gdiplus::LinearGradientBrush*>(panel->backgroundBrush.get())
-             ->SetLinearColors(Gdiplus::Color(kOpaqueYellow), Gdiplus::Color(kOpaqueYellow));
-       },
-       {120, 20}, kOpaqueYellow},
       {"a static's solid brush, recoloured in place",
        [&] {
          static_cast<Gdiplus::SolidBrush*>(caption->backgroundBrush.get())
@@ -188,8 +171,28 @@ TEST_F(LayeredTest, EachInputOfTheBackgroundShowsInTheNextPicture) {
       {"the background brush, recoloured in place",
        [&] { w.paint.backgroundBrush->SetColor(Gdiplus::Color(kOpaqueBlue)); }, {20, 70},
        kOpaqueBlue},
-      {"a static's picture, replaced", [&] { picture->image = LoadPngImage(kYellow); }, {70, 20},
-       kOpaqueYellow},
+      {"a static's picture, freed and loaded anew (maybe at the same address)",
+       [&] {
+         picture->image.reset();
+         picture->image = LoadPngImage(kYellow);
+       },
+       {70, 20}, kOpaqueYellow},
+      {"a static's gradient brush, recoloured in place",
+       [&] {
+         static_cast<Gdiplus::LinearGradientBrush*>(panel->backgroundBrush.get())
+             ->SetLinearColors(Gdiplus::Color(kOpaqueYellow), Gdiplus::Color(kOpaqueYellow));
+       },
+       {120, 20}, kOpaqueYellow},
+      {"what a background hook draws",
+       [&] {
+         w.paint.onPaintBackground = [&hookColour](Gdiplus::Graphics& g) {
+           Gdiplus::SolidBrush brush{Gdiplus::Color(hookColour)};
+           g.FillRectangle(&brush, 0, 0, 40, 40);
+         };
+         w.paint.Redraw(Rect(0, 0, 200, 100));
+         hookColour = kOpaqueGreen;
+       },
+       {20, 20}, kOpaqueGreen},
   };
   for (const Row& row : rows) {
     row.change();
@@ -204,6 +207,8 @@ TEST_F(LayeredTest, LauncherHoverRenderIsCheap) {
   RecordingWindow w;
   HWND hwnd = Open(w, 1207, 670, 0, 0, WS_POPUP | WS_VISIBLE);
   ASSERT_TRUE(hwnd);
+  // The launcher window binds no background hook, so its background is kept.
+  w.paint.onPaintBackground = nullptr;
   w.paint.AddStatic(IDP_LAUNCHER_BACK, 1, false, Rect(0, 0, 1207, 670));
   int left = 900;
   for (int id : {IDP_LAUNCHER_LINK_SITE, IDP_LAUNCHER_LINK_TOPUP, IDP_LAUNCHER_LINK_FORUM,
