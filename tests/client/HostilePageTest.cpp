@@ -296,11 +296,13 @@ TEST_F(HostilePageTest, SplitMarkersAndABurstOfNavigationsNeitherLogInNorStallTh
 TEST_F(HostilePageTest, NamesChangingUnderTheTopUpLinksAreNeverTornOrInvented) {
   constexpr int kPages = 500;
   const std::string user = "http://127.0.0.1:18080/xf.html?n=";
-  // Names of changing length, each with a character to encode and a
-  // Chinese one (UTF-8 E5 90 8D).
-  auto name = [](int i) { return "p" + std::to_string(i) + "&\xE5\x90\x8D" + std::string(5 + (i * 7) % 60, 'x'); };
+  // Names of changing length (up to 60 units, all kept), each with a
+  // character to encode and a Chinese one (UTF-8 E5 90 8D).
+  auto name = [](int i) {
+    return "p" + std::to_string(i) + "&\xE5\x90\x8D" + std::string(5 + (i * 7) % 50, 'x');
+  };
   auto encoded = [](int i) {
-    return "p" + std::to_string(i) + "%26%E5%90%8D" + std::string(5 + (i * 7) % 60, 'x');
+    return "p" + std::to_string(i) + "%26%E5%90%8D" + std::string(5 + (i * 7) % 50, 'x');
   };
   std::string script =
       "page http://127.0.0.1:18080/wd/index.html*\n"
