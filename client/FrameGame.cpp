@@ -135,6 +135,7 @@ void CFrameGame::RunFrame() {
     return;
   }
   back_.SetOwnerFrame(this);
+  if (onLauncherShown) onLauncherShown();
   static_cast<void>(RunModalLoop());
   // A quit ended the loop with the frame still there: it closes as a confirmed close does.
   if (HWND hwnd = GetHwnd(); hwnd && IsWindow(hwnd)) Close();

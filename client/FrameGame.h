@@ -49,6 +49,8 @@ class CFrameGame : public CImageDialog {
   void Close();
   // Ends the browser thread; false when it is stuck. Set by the client.
   std::function<bool()> stopBrowser;
+  // Called once the launcher is on the screen, before the frame's loop runs.
+  std::function<void()> onLauncherShown;
   void SwitchToGameMode();
   void ToggleFullScreen();
   void SetTipText(const wchar_t* text);

@@ -46,8 +46,9 @@ void CFrameGame::ReadLoginUser() {
   if (FAILED(document->getElementById(id.Get(), element.Put())) || !element) return;
   ScopedBstr text;
   if (FAILED(element->get_innerText(text.Put())) || !text.Get()) return;
+  // Measured, not read to the first zero: a U+0000 inside the name is dropped, not an end.
   if (gameApp* app = ClientApp()) {
-    app->SetUserName(TruncateAtCharacter(text.Get(), kLearnedFieldCapacity));
+    app->SetUserName(LearnedUserName({text.Get(), SysStringLen(text.Get())}));
   }
 }
 
@@ -94,6 +95,7 @@ void CFrameGame::OnDocumentComplete(IDispatch*, const wchar_t* url) {
 
 void CFrameGame::OnNewWindow(IDispatch**, VARIANT_BOOL*& cancel, DWORD, const wchar_t*,
                              const wchar_t* url) {
-  OpenInDefaultBrowser(url);
+  // The browser opens no window in any case; the shell gets only web addresses.
   if (cancel) *cancel = VARIANT_TRUE;
+  if (url && IsWebAddress(url)) OpenInDefaultBrowser(url);
 }

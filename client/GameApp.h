@@ -14,9 +14,6 @@ class CFrameGame;
 // from start-up to exit.
 class gameApp : public CAppManager {
  public:
-  // The wide user name keeps at most this many UTF-16 units.
-  static constexpr std::size_t kUserNameCapacity = 63;
-
   gameApp();
   ~gameApp() override;
 
@@ -24,9 +21,9 @@ class gameApp : public CAppManager {
   // ESC and F10 of the main thread's windows reach the game frame.
   int PreTranslateMessage(MSG* msg) override;
 
-  // Called on the browser thread when the page names who logged in; read
-  // on the main thread. The name lives here, under its lock, and readers get
-  // copies.
+  // Called on the browser thread when the page names who logged in; kept
+  // without control characters and cut to 63 UTF-16 units. Read on the main
+  // thread: the name lives here, under its lock, and readers get copies.
   void SetUserName(const std::wstring& name);
 
   [[nodiscard]] const std::wstring& ModuleDirectory() const { return moduleDirectory_; }

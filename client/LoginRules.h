@@ -21,3 +21,14 @@ inline constexpr wchar_t kLoginUserElement[] = L"login_user";
 // The id after the first "server_id=", up to the next "&", cut at a
 // character boundary to the field's capacity. False when the marker is absent.
 [[nodiscard]] bool ExtractServerId(std::wstring_view url, std::wstring* serverId);
+
+// Whether a page may have url opened by the shell: an http or https address
+// (scheme in any case) with a host, nothing before the scheme, no control
+// character and no double quote, which would end the argument on the
+// browser's command line. Anything else would be run by whatever handles it.
+[[nodiscard]] bool IsWebAddress(std::wstring_view url);
+
+// The user name a page shows, as the client keeps it: control characters
+// (U+0000 to U+001F, U+007F) removed, so that it can split no line of
+// Config.ini, then cut to the field's capacity.
+[[nodiscard]] std::wstring LearnedUserName(std::wstring_view text);

@@ -43,41 +43,70 @@ void BoundWaiting(HINTERNET request) {
   }
 }
 
+// Sends the request line, the headers and the whole body. A failure here
+// means the server cannot have the report.
+[[nodiscard]] bool SendBody(HINTERNET request, const std::string& body) {
+  INTERNET_BUFFERSA buffers = {};
+  buffers.dwStructSize = sizeof(buffers);
+  buffers.lpcszHeader = kContentType;
+  buffers.dwHeadersLength = sizeof(kContentType) - 1;
+  buffers.dwBufferTotal = static_cast<DWORD>(body.size());
+  if (!HttpSendRequestExA(request, &buffers, nullptr, 0, 0)) return false;
+  std::size_t sent = 0;
+  while (sent < body.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(body.size() - sent);
+    // WinINet takes the data through a non-const pointer but only reads it.
+    if (!InternetWriteFile(request, const_cast<char*>(body.data() + sent), chunk, &written) ||
+        written == 0) {
+      return false;
+    }
+    sent += written;
+  }
+  return true;
+}
+
 }  // namespace
 
 int PostReport(const std::string& body, const char* baseUrl, std::string* response) {
   if (response) response->clear();
-  if (!baseUrl || body.size() > MAXDWORD) return 0;
+  if (!baseUrl || body.size() > MAXDWORD) return kNotSent;
 
   UniqueInternetHandle internet(
       InternetOpenA("PostData", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!internet) return 0;
+  if (!internet) return kNotSent;
 
   ServerAddress address;
-  if (!CrackBaseUrl(baseUrl, &address)) return 0;
+  if (!CrackBaseUrl(baseUrl, &address)) return kNotSent;
 
   UniqueInternetHandle connection(InternetConnectA(internet.Get(), address.host, address.port,
                                                    nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1));
-  if (!connection) return 0;
+  if (!connection) return kNotSent;
 
   UniqueInternetHandle request(HttpOpenRequestA(connection.Get(), "POST", address.path.c_str(),
                                                 nullptr, nullptr, nullptr, 0, 1));
-  if (!request) return 0;
+  if (!request) return kNotSent;
   BoundWaiting(request.Get());
 
   constexpr DWORD kReplace = HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE;
   HttpAddRequestHeadersA(request.Get(), kContentType, static_cast<DWORD>(-1), kReplace);
   HttpAddRequestHeadersA(request.Get(), kAccept, static_cast<DWORD>(-1), kReplace);
 
-  // WinINet takes the optional data through a non-const pointer but only reads it.
-  if (!HttpSendRequestA(request.Get(), kContentType, sizeof(kContentType) - 1,
-                        const_cast<char*>(body.data()), static_cast<DWORD>(body.size()))) {
-    return 0;
-  }
-
-  char answer[kResponseLimit];
+  if (!SendBody(request.Get(), body)) return kNotSent;
+  // From here the report has reached the server: whatever it answers, or
+  // when it answers nothing, the report counts as delivered.
   DWORD read = 0;
-  if (!InternetReadFile(request.Get(), answer, kResponseLimit, &read)) read = 0;
+  char answer[kResponseLimit];
+  // Wine reports a timed-out answer as ended; it then has no status, and a
+  // read would wait out the time-out once more.
+  DWORD status = 0;
+  DWORD statusSize = sizeof(status);
+  if (!HttpEndRequestA(request.Get(), nullptr, 0, 0) ||
+      !HttpQueryInfoA(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                      &statusSize, nullptr) ||
+      status == 0 || !InternetReadFile(request.Get(), answer, kResponseLimit, &read)) {
+    read = 0;
+  }
   if (response) response->assign(answer, read);
   // The handles close in reverse order of declaration: request, connection, Internet handle.
   return static_cast<int>(read);

@@ -53,14 +53,16 @@ bool ParseDelay(std::string_view s, int& out) {
   return true;
 }
 
-// Texts are the rest of the line; \n, \t and \\ stand for what they say.
+// Texts are the rest of the line; \n, \r, \t, \0 and \\ stand for what they say.
 std::wstring Text(std::string_view s) {
+  static constexpr std::string_view kEscaped = "nrt0\\";
+  static constexpr std::string_view kMeant{"\n\r\t\0\\", 5};
   std::string unescaped;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 1 < s.size()) {
-      char c = s[i + 1];
-      if (c == 'n' || c == 't' || c == '\\') {
-        unescaped.push_back(c == 'n' ? '\n' : c == 't' ? '\t' : '\\');
+      const size_t which = kEscaped.find(s[i + 1]);
+      if (which != std::string_view::npos) {
+        unescaped.push_back(kMeant[which]);
         ++i;
         continue;
       }

@@ -6,6 +6,7 @@
 
 #include "DirectoryTree.h"
 #include "GameWindow.h"
+#include "KeptReportFile.h"
 #include "PathRules.h"
 #include "UninstallNames.h"
 #include "UninstallReport.h"
@@ -19,6 +20,7 @@ using uninstall::kGameTitle;
 constexpr int kCloseAttempts = 3;
 constexpr DWORD kAfterCloseAttemptMs = 2000;
 constexpr DWORD kBeforeFinishMs = 1000;
+constexpr DWORD kKeptReportsBudgetMs = 10000;
 
 void CloseRunningClient() {
   for (int attempt = 0; attempt < kCloseAttempts; ++attempt) {
@@ -73,6 +75,11 @@ void RunUninstallSteps(const UninstallPlan& plan, ProgressLink& link) {
   const auto settings = plan.installFolder.empty()
                             ? std::nullopt
                             : JoinPath(plan.installFolder, uninstall::kSettingsFileName);
+  // The client's reports that never went out (an offline installation) are
+  // counted now at the latest, before the folder and its file go.
+  if (plan.installFolderDeletable) {
+    CKeptReports(plan.installFolder, plan.statsUrl).SendKept(nullptr, kKeptReportsBudgetMs);
+  }
   SendUninstallReport(settings.value_or(std::wstring()), plan.statsUrl);
   link.Show(20);
 

@@ -9,6 +9,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -369,22 +373,20 @@ TEST_F(HostilePageTest, NamesChangingUnderTheTopUpLinksAreNeverTornOrInvented) {
 // for good, or coming back to life after the client has given up waiting for
 // it. The client ends in its time, and nothing it freed is called.
 TEST_F(HostilePageTest, ABrowserStuckInANavigationAtExitNeitherHoldsNorCrashesTheClient) {
-  // Waiting for the thread ends after 10 s, the close report after 3 s more
-  // (the statistics server never answers, which keeps the process alive
-  // until a stand-in that comes back is back).
-  constexpr long long kBoundMs = 10000 + 3000 + 4000;
-  stats_.Stop();
-  testsupport::StatsServer::Options silent;
-  silent.port = testsupport::ConfiguredStatsPort();
-  silent.answer = "silent";
-  ASSERT_TRUE(stats_.Start(silent));
+  // Waiting for the thread ends after 10 s. A statistics server that never
+  // answers keeps the process alive until a stand-in that comes back is
+  // back: the reports kept since the start get at most 5 s, the close report 3 s.
+  constexpr long long kStopWaitMs = 10000;
+  constexpr long long kMarginMs = 4000;
   const struct {
     const wchar_t* name;
     int hangMs;
+    bool silentServer;
+    long long boundMs;
     bool backBeforeTheEnd;
   } cases[] = {
-      {L"hostile_stuck_for_good", 40000, false},
-      {L"hostile_stuck_and_back", 11500, true},
+      {L"hostile_stuck_for_good", 40000, false, kStopWaitMs + kMarginMs, false},
+      {L"hostile_stuck_and_back", 11500, true, kStopWaitMs + 5000 + 3000 + kMarginMs, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hangMs);
@@ -396,17 +398,150 @@ TEST_F(HostilePageTest, ABrowserStuckInANavigationAtExitNeitherHoldsNorCrashesTh
         "page http://127.0.0.1:18080/stuck\n"
         "  hang " + std::to_string(c.hangMs) + "\n"
         "  title Stuck\n";
+    stats_.Stop();
+    testsupport::StatsServer::Options options;
+    options.port = testsupport::ConfiguredStatsPort();
+    if (c.silentServer) options.answer = "silent";
+    ASSERT_TRUE(stats_.Start(options));
     client_ = std::make_unique<ClientProcess>();
     ASSERT_NO_FATAL_FAILURE(Start(c.name, script));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !standin_->LinesStartingWith("hang ").empty(); },
                                        kWaitMs)) << "the browser never got stuck";
 
     const auto closing = std::chrono::steady_clock::now();
-    ASSERT_TRUE(client_->CloseAndWait(static_cast<int>(kBoundMs))) << "the client did not end in time";
+    ASSERT_TRUE(client_->CloseAndWait(static_cast<int>(c.boundMs))) << "the client did not end in time";
     const long long exitMs = MillisecondsSince(closing);
     std::printf("browser thread stuck for %d ms: close to exit %lld ms\n", c.hangMs, exitMs);
     EXPECT_EQ(client_->ExitCode(), 0u) << "the client crashed";
     EXPECT_EQ(!standin_->LinesStartingWith("hang over").empty(), c.backBeforeTheEnd);
+  }
+}
+
+// What a framed advertisement can ask for in a new window. Only the web
+// addresses reach the shell; every request is cancelled, so the browser
+// opens no window of its own either.
+TEST_F(HostilePageTest, NewWindowRequestsOpenOnlyWebAddresses) {
+  UrlRecorder recorder({L"http", L"https", L"vdprobe"});
+  // A program the shell would run for a path: it leaves a mark.
+  const std::wstring probeFolder = testsupport::TestOutputDir() + L"\\newwindow_probe";
+  CreateDirectoryW(probeFolder.c_str(), nullptr);
+  const std::wstring mark = probeFolder + L"\\probe_ran.txt";
+  const std::wstring probe = probeFolder + L"\\probe.bat";
+  DeleteFileW(mark.c_str());
+  {
+    std::ofstream bat{std::filesystem::path(probe), std::ios::binary};
+    bat << "@echo ran>>\"" << Utf8(mark) << "\"\r\n";
+  }
+  std::string fileUrl = "file:///" + Utf8(probe);
+  std::replace(fileUrl.begin(), fileUrl.end(), '\\', '/');
+  const std::string pay = VD_PAY_SITE;
+  // The script's texts: \\ is one backslash, \t a tab, \r\n a line break.
+  std::string probeText;  // in the script a backslash is written twice
+  for (char c : Utf8(probe)) probeText += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::vector<std::string> hostile = {
+      probeText,
+      fileUrl,
+      "FILE:" + probeText,
+      "..\\\\newwindow_probe\\\\probe.bat",
+      "\\\\\\\\127.0.0.1\\\\share\\\\probe.bat",
+      "javascript:window.close()",
+      "vdprobe:run",
+      "\\t" + pay + "/tab-first",
+      "\\r\\n" + pay + "/line-first",
+      pay + "/with\\r\\nline",
+      pay + "/\"%20--new-window",
+      "http:" + probeText,
+  };
+  const std::vector<std::string> web = {pay + "/?game_id=1306", "HTTPS://127.0.0.1:18083/Upper",
+                                        "hTtP://127.0.0.1:18083/last"};
+  std::string script =
+      "page http://127.0.0.1:18080/wd/index.html*\n"
+      "  title Landing\n"
+      "  navigate http://127.0.0.1:18080/ads.html\n"
+      "page http://127.0.0.1:18080/ads.html\n"
+      "  title Ads\n";
+  for (const std::string& url : hostile) script += "  wait 100\n  newwindow " + url + "\n";
+  // Apart, so that each recorder's echo has the file to itself.
+  for (const std::string& url : web) script += "  wait 1000\n  newwindow " + url + "\n";
+  ASSERT_NO_FATAL_FAILURE(Start(L"hostile_newwindow", script));
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    return standin_->LinesStartingWith("fire NewWindow3").size() == hostile.size() + web.size();
+  }, kWaitMs));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return recorder.Urls().size() >= web.size(); }, kWaitMs));
+  // Time for anything the shell started late to leave its trace.
+  testsupport::PumpFor(1500);
+
+  // A URL with a line break spreads its log line over two.
+  std::size_t cancelled = 0;
+  for (const std::string& line : standin_->Lines()) {
+    EXPECT_EQ(line.find("not cancelled"), std::string::npos) << line;
+    if (line.find("\" cancelled: nothing opened") != std::string::npos) ++cancelled;
+  }
+  EXPECT_EQ(cancelled, hostile.size() + web.size());
+  std::vector<std::string> opened = recorder.Urls();
+  std::sort(opened.begin(), opened.end());
+  std::vector<std::string> expected = web;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(opened, expected);
+  EXPECT_EQ(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "the shell ran a local program";
+  ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
+}
+
+// A page's "login_user" text that would split Config.ini's lines: the
+// control characters go before the name is stored, sent or put into a link.
+TEST_F(HostilePageTest, ControlCharactersNeverReachConfigIniTheReportOrTheLink) {
+  struct Row {
+    const char* label;
+    std::string scriptText;  // as the stand-in's script writes it
+    std::wstring kept;
+  } rows[] = {
+      {"line_breaks", "\\r\\n[Install]\\r\\nInstallTime=1\\r\\n", L"[Install]InstallTime=1"},
+      {"lone_cr", "ab\\rcd", L"abcd"},
+      {"lone_lf", "ab\\ncd", L"abcd"},
+      {"tab", "ab\\tcd", L"abcd"},
+      {"nul", "ab\\0cd", L"abcd"},
+      {"only_controls", "\\r\\n\\t\\0\\r", L""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string script =
+        "page http://127.0.0.1:18080/wd/index.html*\n"
+        "  title Landing\n"
+        "  navigate http://127.0.0.1:18080/game/xf.html\n"
+        "page http://127.0.0.1:18080/game/xf.html\n"
+        "  title Player\n"
+        "  element login_user text " + row.scriptText + "\n";
+    const std::wstring name = L"hostile_name_" + std::wstring(row.label, row.label + std::strlen(row.label));
+    client_ = std::make_unique<ClientProcess>();
+    ASSERT_NO_FATAL_FAILURE(Start(name.c_str(), script));
+    ASSERT_TRUE(WaitForDocument("http://127.0.0.1:18080/game/xf.html"));
+    testsupport::PumpFor(300);
+
+    {
+      UrlRecorder recorder;
+      ClickAt(launcher_, 711, 144);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return !recorder.Urls().empty(); }, kWaitMs));
+      std::string topUp = std::string(VD_PAY_SITE) + "/?game_id=1306";
+      if (!row.kept.empty()) topUp += "&user_name=" + Utf8(row.kept);
+      EXPECT_EQ(recorder.Urls()[0], topUp);
+    }
+    const std::size_t before = stats_.Requests().size();
+    ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
+
+    EXPECT_EQ(ReadIni(folder_, L"Common", L"user_name"), row.kept);
+    EXPECT_EQ(ReadIni(folder_, L"Install", L"InstallTime"), L"<missing>");
+    wchar_t sections[512] = {};
+    const DWORD n = GetPrivateProfileSectionNamesW(sections, 512, (folder_ + L"\\Config.ini").c_str());
+    EXPECT_EQ(std::wstring(sections, n), std::wstring(L"GameInfo\0Common\0", 16));
+    wchar_t common[1024] = {};
+    const DWORD c = GetPrivateProfileSectionW(L"Common", common, 1024, (folder_ + L"\\Config.ini").c_str());
+    EXPECT_EQ(std::wstring(common, c), L"RunCount=1" + std::wstring(1, L'\0') + L"user_name=" + row.kept +
+                                           std::wstring(1, L'\0'));
+    const auto requests = stats_.Requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    EXPECT_EQ(requests.back().FieldText("action"), "close");
+    EXPECT_EQ(requests.back().form.size(), 7u) << requests.back().body;
+    EXPECT_EQ(requests.back().FieldText("user_name"), Utf8(row.kept));
   }
 }
 

@@ -67,5 +67,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(address.find(L"user_name=" + EncodeQueryValue(user.userName)) != std::wstring::npos);
   if (plain.find(L"server_id=s") != std::wstring::npos)
     FUZZ_CHECK(address.find(L"server_id=" + EncodeQueryValue(user.serverId)) != std::wstring::npos);
+
+  // A learned name holds no control character and loses nothing else but length.
+  const std::wstring name = LearnedUserName(user.userName);
+  FUZZ_CHECK(name.size() <= kLearnedFieldCapacity);
+  std::size_t from = 0;
+  for (wchar_t c : name) {
+    FUZZ_CHECK(c >= 0x20 && c != 0x7F);
+    from = user.userName.find(c, from);
+    FUZZ_CHECK(from != std::wstring::npos);
+    ++from;
+  }
+
+  // The shell gets only a web address: a scheme of http or https and nothing
+  // that could end an argument or hide the scheme.
+  if (IsWebAddress(url)) {
+    std::wstring lower;
+    for (wchar_t c : url.substr(0, 8)) lower += (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
+    FUZZ_CHECK(lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0);
+    for (wchar_t c : url) FUZZ_CHECK(c >= 0x20 && c != 0x7F && c != L'"');
+  }
   return 0;
 }

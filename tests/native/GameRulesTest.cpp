@@ -54,6 +54,69 @@ TEST(ExtractServerId, CutsALongIdAtACharacterBoundary) {
   EXPECT_EQ(id, std::wstring(62, L'1'));
 }
 
+TEST(IsWebAddress, LetsOnlyHttpAndHttpsAddressesReachTheShell) {
+  using namespace std::string_literals;
+  struct Row {
+    std::wstring url;
+    bool open;
+  } rows[] = {
+      {L"http://127.0.0.1:18083/?game_id=1306", true},
+      {L"https://pay.example.test/top-up", true},
+      {L"HTTP://g.test/", true},
+      {L"hTtPs://g.test", true},
+      {L"http://user@g.test:8080/a b", true},
+      {L"http://g.test?q=1", true},
+      {L"file:///C:/Windows/system32/calc.exe", false},
+      {L"FILE://host/share/x.exe", false},
+      {L"C:\\Windows\\system32\\calc.exe", false},
+      {L"..\\..\\x.exe", false},
+      {L"\\\\host\\share\\x.exe", false},
+      {L"javascript:alert(1)", false},
+      {L"vbscript:msgbox(1)", false},
+      {L"ms-settings:", false},
+      {L"mailto:a@g.test", false},
+      {L"httpx://g.test/", false},
+      {L"http:g.test/x.exe", false},
+      {L"http:\\\\host\\share\\x.exe", false},
+      {L"http:///x", false},
+      {L"http://:80/x", false},
+      {L"http://user@/x", false},
+      {L" http://g.test/", false},
+      {L"\thttp://g.test/", false},
+      {L"\x0Bhttp://g.test/", false},
+      {L"http://g.test/\r\nx", false},
+      {L"http://g.test/\x7F", false},
+      {L"http://g.test/"s + L'\0' + L"x", false},
+      {L"http://g.test/\" --new-window file:///C:/x.exe", false},
+      {L"http:", false},
+      {L"https", false},
+      {L"", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(IsWebAddress(row.url), row.open) << row.url.size();
+}
+
+TEST(LearnedUserName, DropsControlCharactersAndKeepsTheRest) {
+  using namespace std::string_literals;
+  struct Row {
+    std::wstring text;
+    std::wstring name;
+  } rows[] = {
+      {L"player27", L"player27"},
+      {L"\r\n[Install]\r\nInstallTime=1\r\n", L"[Install]InstallTime=1"},
+      {L"a\rb", L"ab"},
+      {L"a\nb", L"ab"},
+      {L"a\tb", L"ab"},
+      {L"a"s + L'\0' + L"b", L"ab"},
+      {L"\x1F\x7F\x01" L"a\x1Bz", L"az"},
+      {L"\r\n\t"s + L'\0' + L"\x7F", L""},
+      {L"[x]=&#% \x80\x9F\u00A0", L"[x]=&#% \x80\x9F\u00A0"},
+      // Removed first, then cut: the capacity counts what is kept.
+      {std::wstring(70, L'\n') + std::wstring(63, L'k'), std::wstring(63, L'k')},
+      {std::wstring(70, L'm'), std::wstring(63, L'm')},
+  };
+  for (const Row& row : rows) EXPECT_EQ(LearnedUserName(row.text), row.name) << row.text.size();
+}
+
 TEST(IsUserPageUrl, LooksForTheUserPage) {
   EXPECT_TRUE(IsUserPageUrl(L"http://g.test/xf.html?x=1"));
   EXPECT_FALSE(IsUserPageUrl(L"http://g.test/XF.HTML"));

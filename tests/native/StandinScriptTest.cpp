@@ -23,6 +23,7 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
       "  element login_user text alice smith\n"
       "  element login_user html <b>alice</b>\n"
       "  element pwd attr value secret word\n"
+      "  element ctl text a\\rb\\0c\\td\\\\n\n"
       "  frame http://game/ad.html\n"
       "  flash\n"
       "  load 40\n"
@@ -42,7 +43,8 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
   EXPECT_EQ(p.pattern, L"http://game/wd/index.html*");
   EXPECT_EQ(p.title, L"\x767B\x5F55");
   EXPECT_EQ(p.body, L"<p>one\ntwo</p>");
-  ASSERT_EQ(p.elements.size(), 2u);
+  ASSERT_EQ(p.elements.size(), 3u);
+  EXPECT_EQ(p.elements[2].text, std::wstring(L"a\rb\0c\td\\n", 9));
   EXPECT_EQ(p.elements[0].id, L"login_user");
   EXPECT_EQ(p.elements[0].text, std::wstring(L"alice smith"));
   EXPECT_EQ(p.elements[0].html, std::wstring(L"<b>alice</b>"));

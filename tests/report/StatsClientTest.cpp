@@ -125,22 +125,39 @@ TEST(PostReportAnswer, ASingleReadTakesAtMost512Bytes) {
   }
 }
 
-TEST(PostReportFailure, NothingToReachReturnsZeroAtOnce) {
+// Whatever a server answers once it has the body, the report was sent.
+TEST(PostReportAnswer, EveryAnswerCountsAsSent) {
+  const char* answers[] = {"garbage", "cut-headers", "cut-body"};
+  for (const char* mode : answers) {
+    SCOPED_TRACE(mode);
+    StatsServer server;
+    StatsServer::Options options;
+    options.answer = mode;
+    ASSERT_TRUE(server.Start(options));
+    EXPECT_GE(PostReport("game_id=1&action=close", server.BaseUrl().c_str()), 0);
+    const std::vector<StatsRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, "game_id=1&action=close");
+  }
+}
+
+TEST(PostReportFailure, NothingToReachIsNotSentAndReturnsAtOnce) {
   const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::ClosedLoopbackPort());
   const char* urls[] = {closed.c_str(), "", "not a url"};
   for (const char* url : urls) {
     SCOPED_TRACE(url);
     std::string answer = "stale";
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(PostReport("game_id=1", url, &answer), 0);
+    EXPECT_EQ(PostReport("game_id=1", url, &answer), kNotSent);
     const double seconds = SecondsSince(start);
     EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(answer, "");
-    std::printf("PostReport to '%s': 0 after %.3f s\n", url, seconds);
+    std::printf("PostReport to '%s': not sent after %.3f s\n", url, seconds);
   }
 }
 
-TEST(PostReportFailure, AServerThatNeverAnswersCostsLessThanFiveSeconds) {
+// The body went out, so the report counts as sent: 0 bytes of answer, not kNotSent.
+TEST(PostReportFailure, AServerThatNeverAnswersHasTheReportAndCostsLessThanFiveSeconds) {
   StatsServer server;
   StatsServer::Options options;
   options.silent = true;

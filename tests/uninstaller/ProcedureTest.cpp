@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <regex>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "DirectoryTree.h"
 #include "GameWindow.h"
 #include "InstalledGame.h"
+#include "KeptReports.h"
 #include "MessageBoxAnswer.h"
 #include "PrefixFixtures.h"
 #include "vd_config.h"
@@ -284,6 +286,33 @@ TEST_F(UninstallRun, RemovesTheInstallationAndReportsOnce) {
     CheckBatchRemovesTheRest();
     client_.reset();
   }
+}
+
+// An installation whose client never reached the server (offline since it
+// was installed) is counted at the latest when it is removed.
+TEST_F(UninstallRun, SendsTheClientsKeptReportsBeforeItsOwn) {
+  Prepare(L"Valdris3 offline", nullptr, false);
+  const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+  const std::vector<KeptReport> kept = {
+      {now - 60, "game_id=1306&action=install&install_time=1765000000&uuid=&agent_id=12&site_id=7"},
+      {now - 30, "game_id=1306&action=close&logout_time=1765000100&uuid=&agent_id=12&site_id=7&user_name=p"},
+  };
+  const std::string file = FormatKeptReports(kept);
+  HANDLE out = CreateFileW((install_ + L"\\KeptReports.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+  CloseHandle(out);
+  const std::size_t before = server_.Requests().size();
+
+  RunWorker();
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), before + 3);
+  EXPECT_EQ(requests[before].body, kept[0].body);
+  EXPECT_EQ(requests[before + 1].body, kept[1].body);
+  EXPECT_EQ(requests[before + 2].FieldText("action"), "uninstall");
+  EXPECT_FALSE(PathExists(install_ + L"\\KeptReports.dat"));
 }
 
 TEST_F(UninstallRun, AFolderWithoutTheClientKeepsItsFiles) {
