@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # usage: demo/play.sh <Windows build> <output folder>
-# Plays the demo without a person: the statistics server, the client in a
+# Plays the demo without a person: the statistics service, the client in a
 # fresh folder and the driver, which saves a picture of each stage and ends
 # the client through its close button and the confirmation's yes. Then checks
-# that the close report arrived. Expects WINEPREFIX with the browser stand-in
+# in the service's database that the close report was stored. Expects WINEPREFIX with the browser stand-in
 # registered and DISPLAY; VD_WINE names the Wine to use.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +18,7 @@ out=$(realpath -m "$2")
 wine=${VD_WINE:-wine}
 root=$(realpath "$here/..")
 
-rm -rf "$out/shots" "$out/client"
+rm -rf "$out/shots" "$out/client" "$out/stats"
 mkdir -p "$out/shots"
 start_stats_server "$build" "$out" 300
 trap 'stop_stats_server; manage_client_windows "$wine"' EXIT
@@ -43,9 +43,9 @@ if [[ $status -ne 0 ]]; then
   exit 1
 fi
 if ! user=$(close_report_user); then
-  echo "no close report reached the statistics server (${STATS_LOG#"$root"/})" >&2
+  echo "no close report stored by the statistics service (${STATS_DATA#"$root"/}, log ${STATS_LOG#"$root"/})" >&2
   exit 1
 fi
-echo "close report received (user_name=$user)"
+echo "close report stored (user_name=$user)"
 echo "pictures:"
 for shot in "$out"/shots/*.png; do echo "  ${shot#"$root"/}"; done

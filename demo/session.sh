@@ -1,58 +1,63 @@
-# Shared by ./run and demo/play.sh: the loopback statistics server, the
+# Shared by ./run and demo/play.sh: the statistics service on loopback, the
 # client's folder and the demo script. Source it.
 
 DEMO_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 STATS_PID=""
 STATS_LOG=""
+STATS_DATA=""
 
-# $1 = Windows build, $2 = folder for the log, $3 = lifetime in seconds (0: until stopped).
-# Listens on the port of the build's statistics address; fails when that
-# address is not a loopback one or the port is taken.
+# $1 = Windows build, $2 = folder for its database and log, $3 = lifetime in
+# seconds (0: until stopped). Starts the statistics service (vd-stats, SQLite
+# in $2/stats/) on the port of the build's statistics address; fails when
+# that address is not a loopback one or the port is taken.
 start_stats_server() {
-  local url port ready i
+  local url port ready i service
   url=$(sed -n 's/^VD_STATS_URL:STRING=//p' "$1/CMakeCache.txt")
   if [[ ! "$url" =~ ^http://(127\.0\.0\.1|localhost)(:([0-9]+))?/?$ ]]; then
-    echo "the build reports to $url, not to a loopback address: no demo statistics server" >&2
+    echo "the build reports to $url, not to a loopback address: no demo statistics service" >&2
     return 1
   fi
   port=${BASH_REMATCH[3]:-80}
+  service=${VD_STATS_SERVICE:-$DEMO_DIR/../build/server/vd-stats}
   mkdir -p "$2"
-  STATS_LOG="$2/stats.jsonl"
-  ready="$2/stats.port"
-  rm -f "$STATS_LOG" "$ready"
-  python3 "$DEMO_DIR/stats_server.py" --port "$port" --log "$STATS_LOG" --ready-file "$ready" \
-    --lifetime "$3" 2>/dev/null &
+  STATS_DATA="$2/stats"
+  STATS_LOG="$2/stats.log"
+  ready="$2/stats.ready"
+  rm -f "$ready"
+  local lifetime=()
+  [[ $3 -gt 0 ]] && lifetime=(timeout "$3")
+  "${lifetime[@]}" "$service" serve --listen "127.0.0.1:$port" --data "$STATS_DATA" --ready-file "$ready" \
+    >"$STATS_LOG" 2>&1 &
   STATS_PID=$!
   for i in $(seq 1 100); do
     [[ -f "$ready" ]] && return 0
     kill -0 "$STATS_PID" 2>/dev/null || break
     sleep 0.05
   done
-  echo "the statistics server could not listen on port $port" >&2
+  echo "the statistics service could not listen on port $port (${STATS_LOG})" >&2
   stop_stats_server
   return 1
 }
 
+# SIGTERM: the service finishes what is in flight and exits.
 stop_stats_server() {
   if [[ -n "$STATS_PID" ]]; then
-    kill "$STATS_PID" 2>/dev/null || true
+    kill -TERM "$STATS_PID" 2>/dev/null || true
     wait "$STATS_PID" 2>/dev/null || true
     STATS_PID=""
   fi
 }
 
-# The user name of the first close report in the server's log; fails when
+# The user name of the last close report stored by the service; fails when
 # there is none.
 close_report_user() {
-  python3 - "$STATS_LOG" <<'PY'
-import json, sys
-with open(sys.argv[1], encoding="ascii") as log:
-    for line in log:
-        form = dict(json.loads(line)["form"])
-        if form.get("action") == "close":
-            print(form.get("user_name", ""))
-            sys.exit(0)
-sys.exit(1)
+  python3 - "$STATS_DATA/reports.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+row = db.execute("SELECT user_name FROM reports WHERE action = 'close' ORDER BY id DESC LIMIT 1").fetchone()
+if row is None:
+    sys.exit(1)
+print(row[0] or "")
 PY
 }
 

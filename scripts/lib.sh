@@ -53,6 +53,14 @@ build_native() {
     cmake --build "$BUILD_NATIVE" -j "$JOBS"
 }
 
+BUILD_SERVER="$ROOT/build/server"
+# The statistics service as it is run (release, no sanitizers): the demo and
+# the Windows end-to-end tests start it from here.
+export VD_STATS_SERVICE="$BUILD_SERVER/vd-stats"
+build_server() {
+  cmake -S "$ROOT/server" -B "$BUILD_SERVER" >/dev/null && cmake --build "$BUILD_SERVER" -j "$JOBS" --target vd-stats
+}
+
 BUILD_FUZZ="$ROOT/build/fuzz"
 # The fuzz targets of the platform-free rules: clang's libFuzzer, natively.
 build_fuzz() {

@@ -16,6 +16,8 @@ namespace {
 constexpr wchar_t kTitleFontFamily[] = L"\x5FAE\x8F6F\x96C5\x9ED1";
 constexpr float kTitleFontPoints = 11.0f;
 constexpr wchar_t kKeepDataLabel[] = L"\x4FDD\x7559\x7528\x6237\x4FE1\x606F\x548C\x76F8\x5173\x6570\x636E";
+// "The uninstall could not start, please try again later."
+constexpr wchar_t kNotStarted[] = L"\x5378\x8F7D\x65E0\x6CD5\x542F\x52A8,\x8BF7\x7A0D\x540E\x518D\x8BD5\x3002";
 
 // GDI+'s generic sans-serif face by name: the header's GenericSansSerif()
 // is not reliable on every GDI+.
@@ -104,10 +106,7 @@ bool CFrame::OnButtonClick(CImageButton* button) {
       InvalidateRect(GetHwnd(), &button->rect, TRUE);
       return true;
     case wizard::kContinueId:
-      if (!ConfirmCloseGame()) return false;
-      ShowProgressView();
-      StartUninstall();
-      return true;
+      return Continue();
     case wizard::kCancelId:
       result = 1;
       modalRunning = false;
@@ -116,6 +115,24 @@ bool CFrame::OnButtonClick(CImageButton* button) {
     default:
       return true;
   }
+}
+
+bool CFrame::Continue() {
+  if (uninstalling_) return false;
+  uninstalling_ = true;
+  const bool confirmed = ConfirmCloseGame(GetHwnd());
+  // The box pumps this thread's messages: the wizard may have been closed meanwhile.
+  if (windowGone_) return false;
+  if (confirmed && StartUninstall()) {
+    ShowProgressView();
+    return true;
+  }
+  if (confirmed) {
+    const std::wstring text = L"<" + std::wstring(uninstall::kGameTitle) + L">" + kNotStarted;
+    MessageBoxW(GetHwnd(), text.c_str(), uninstall::kGameTitle, MB_OK | MB_ICONERROR);
+  }
+  uninstalling_ = false;
+  return false;
 }
 
 void CFrame::ShowProgressView() {
@@ -127,15 +144,18 @@ void CFrame::ShowProgressView() {
   InvalidateRect(GetHwnd(), nullptr, TRUE);
 }
 
-void CFrame::StartUninstall() {
+bool CFrame::StartUninstall() {
   plan_ = PlanForThisProgram();
-  HWND hwnd = GetHwnd();
-  CImageProgressbar* bar = progressBar_;
-  link_ = std::make_shared<ProgressLink>(hwnd, [hwnd, bar](int percent) {
-    bar->position = percent;
-    InvalidateRect(hwnd, &bar->rect, TRUE);
-  });
-  static_cast<void>(StartUninstallWorker(plan_, link_));
+  link_ = std::make_shared<ProgressLink>(GetHwnd());
+  if (StartUninstallWorker(plan_, link_, makeThread_)) return true;
+  link_.reset();
+  return false;
+}
+
+void CFrame::ShowProgress(LPARAM percent) {
+  if (!progressBar_ || percent < 0 || percent > 100) return;
+  progressBar_->position = percent;
+  InvalidateRect(GetHwnd(), &progressBar_->rect, TRUE);
 }
 
 void CFrame::Finish() {
@@ -146,12 +166,19 @@ void CFrame::Finish() {
 }
 
 LRESULT CFrame::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == uninstall::kFrameCommandMessage && wParam == uninstall::kUninstallFinished) Finish();
-  if (message == WM_DESTROY) modalRunning = false;
+  // Frame commands count only from the worker this wizard started.
+  if (message == uninstall::kFrameCommandMessage && link_) {
+    if (wParam == uninstall::kUninstallProgress) ShowProgress(lParam);
+    if (wParam == uninstall::kUninstallFinished) Finish();
+  }
+  if (message == WM_DESTROY) {
+    // Before the container frees the elements below.
+    windowGone_ = true;
+    if (link_) link_->Detach();
+    progressBar_ = nullptr;
+    modalRunning = false;
+  }
   return CImageDialog::MessageHook(message, wParam, lParam);
 }
 
-void CFrame::OnDestroy() {
-  if (link_) link_->Detach();
-  titleFont_.reset();
-}
+void CFrame::OnDestroy() { titleFont_.reset(); }

@@ -1,24 +1,21 @@
 #include "ProgressLink.h"
 
-#include <utility>
+#include <mutex>
 
 #include "UninstallNames.h"
 
-ProgressLink::ProgressLink(HWND wizard, SetPosition setPosition)
-    : wizard_(wizard), setPosition_(std::move(setPosition)) {}
+ProgressLink::ProgressLink(HWND wizard) : wizard_(wizard) {}
 
-void ProgressLink::Show(int percent) {
-  std::lock_guard<SlimLock> hold(lock_);
-  if (setPosition_) setPosition_(percent);
-}
+bool ProgressLink::Show(int percent) { return Post(uninstall::kUninstallProgress, percent); }
 
-void ProgressLink::Finish() {
-  std::lock_guard<SlimLock> hold(lock_);
-  if (wizard_) PostMessageW(wizard_, uninstall::kFrameCommandMessage, uninstall::kUninstallFinished, 0);
-}
+bool ProgressLink::Finish() { return Post(uninstall::kUninstallFinished, 0); }
 
 void ProgressLink::Detach() {
   std::lock_guard<SlimLock> hold(lock_);
   wizard_ = nullptr;
-  setPosition_ = nullptr;
+}
+
+bool ProgressLink::Post(WPARAM command, LPARAM value) {
+  std::lock_guard<SlimLock> hold(lock_);
+  return wizard_ && PostMessageW(wizard_, uninstall::kFrameCommandMessage, command, value);
 }

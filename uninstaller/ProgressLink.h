@@ -1,27 +1,24 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
-#include <mutex>
-
 #include "SlimLock.h"
 
-// What the worker may touch of the wizard: the progress bar's position and
-// the wizard window. The wizard detaches when its window goes, so a worker
-// still running then touches nothing that is being freed.
+// The worker's only way to the wizard: frame commands posted to its window,
+// which its own thread then handles. The wizard detaches as its window starts
+// to go; after that nothing more is posted, not even to a reused handle.
 class ProgressLink {
  public:
-  using SetPosition = std::function<void(int percent)>;
+  explicit ProgressLink(HWND wizard);
 
-  ProgressLink(HWND wizard, SetPosition setPosition);
-
-  void Show(int percent);
-  // Posts the finish message to the wizard window.
-  void Finish();
+  // Posts the percentage for the wizard to show; false once detached.
+  bool Show(int percent);
+  // Posts the finish message; false once detached.
+  bool Finish();
   void Detach();
 
  private:
+  bool Post(WPARAM command, LPARAM value);
+
   SlimLock lock_;
   HWND wizard_;
-  SetPosition setPosition_;
 };

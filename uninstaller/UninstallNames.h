@@ -15,9 +15,11 @@ inline constexpr wchar_t kUninstallKeyParent[] = L"SOFTWARE\\Microsoft\\Windows\
 inline constexpr wchar_t kCompatibilityKey[] =
     L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility Assistant\\Persisted";
 
-// The worker's finish message to the wizard: message 2277 with wParam 2278.
+// The worker's frame commands to the wizard, message 2277: wParam 2278 when
+// it is done; wParam 2286 with the percentage in lParam for the progress bar.
 inline constexpr unsigned kFrameCommandMessage = 2277;
 inline constexpr unsigned kUninstallFinished = 2278;
+inline constexpr unsigned kUninstallProgress = 2286;
 
 // Capacities of the fixed buffers, terminator included.
 inline constexpr std::size_t kPathCapacity = 260;

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "ComApartment.h"
 #include "DirectoryTree.h"
 #include "GameWindow.h"
 #include "KeptReportFile.h"
@@ -113,13 +114,18 @@ void RunUninstallSteps(const UninstallPlan& plan, ProgressLink& link) {
 
 DWORD WINAPI UninstallWorker(LPVOID start) {
   std::unique_ptr<WorkerStart> owned(static_cast<WorkerStart*>(start));
+  const ScopedComApartment com;  // the feedback page and the unpin verb go through the shell
   RunUninstallSteps(owned->plan, *owned->link);
   return 0;
 }
 
-bool StartUninstallWorker(UninstallPlan plan, std::shared_ptr<ProgressLink> link) {
+HANDLE CreateWorkerThread(LPTHREAD_START_ROUTINE routine, LPVOID parameter) {
+  return CreateThread(nullptr, 0, routine, parameter, 0, nullptr);
+}
+
+bool StartUninstallWorker(UninstallPlan plan, std::shared_ptr<ProgressLink> link, ThreadFactory makeThread) {
   auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(plan), std::move(link)});
-  UniqueKernelHandle thread(CreateThread(nullptr, 0, UninstallWorker, start.get(), 0, nullptr));
+  UniqueKernelHandle thread(makeThread(UninstallWorker, start.get()));
   if (!thread) return false;
   static_cast<void>(start.release());
   return true;

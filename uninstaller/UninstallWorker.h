@@ -19,5 +19,11 @@ void RunUninstallSteps(const UninstallPlan& plan, ProgressLink& link);
 // Thread routine: takes ownership of a WorkerStart made with new. Returns 0.
 DWORD WINAPI UninstallWorker(LPVOID start);
 
+// Makes the worker's thread, started at once; null when it cannot. A test
+// build puts one in that fails.
+using ThreadFactory = HANDLE (*)(LPTHREAD_START_ROUTINE routine, LPVOID parameter);
+[[nodiscard]] HANDLE CreateWorkerThread(LPTHREAD_START_ROUTINE routine, LPVOID parameter);
+
 // Starts the worker on a new thread; false when the thread did not start.
-[[nodiscard]] bool StartUninstallWorker(UninstallPlan plan, std::shared_ptr<ProgressLink> link);
+[[nodiscard]] bool StartUninstallWorker(UninstallPlan plan, std::shared_ptr<ProgressLink> link,
+                                        ThreadFactory makeThread = CreateWorkerThread);

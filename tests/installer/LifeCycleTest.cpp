@@ -17,15 +17,15 @@
 #include "ScopedUserRegistry.h"
 #include "SetupFixture.h"
 #include "ShellLink.h"
-#include "StatsServer.h"
+#include "StatsService.h"
 #include "UniqueHandle.h"
 
 namespace installertest {
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::StatsRequest;
-using testsupport::StatsServer;
+using testsupport::StatsService;
+using testsupport::StoredReport;
 
 bool Exists(const std::wstring& path) {
   std::error_code ignored;
@@ -42,17 +42,20 @@ bool WaitFor(Condition done, int timeoutMs) {
   return true;
 }
 
-std::vector<StatsRequest> WithAction(const StatsServer& server, const std::string& action) {
-  std::vector<StatsRequest> found;
-  for (const auto& r : server.Requests()) {
-    if (r.Field("action") && *r.Field("action") == action) found.push_back(r);
+std::vector<StoredReport> WithAction(const StatsService& service, const std::string& action) {
+  std::vector<StoredReport> found;
+  for (const auto& r : service.Reports()) {
+    if (r.action == action) found.push_back(r);
   }
   return found;
 }
 
-std::string FieldOf(const StatsRequest& request, const char* key) {
-  const std::string* value = request.Field(key);
-  return value ? *value : "<missing>";
+// A stored report's field as the form carried it.
+std::string FieldOf(const StoredReport& report, const std::string& key) {
+  if (key == "agent_id") return std::to_string(report.agentId);
+  if (key == "site_id") return std::to_string(report.siteId);
+  if (key == "user_name") return report.userName.value_or("<missing>");
+  return "<unknown field " + key + ">";
 }
 
 std::string Narrow(const std::wstring& text) {
@@ -111,15 +114,14 @@ class LifeCycle : public SetupTest {
     // The uninstaller opens its feedback page in the default browser; under
     // Wine that would reach the host's browsers.
     ASSERT_TRUE(browsers_.Set(L"Software\\Wine\\WineBrowser", L"Browsers", REG_SZ, L"true"));
-    StatsServer::Options options;
-    options.port = testsupport::ConfiguredStatsPort();
-    ASSERT_TRUE(stats_.Start(options)) << "statistics server on port " << options.port;
+    ASSERT_TRUE(stats_.Start(testsupport::ConfiguredStatsPort()))
+        << "statistics service on port " << testsupport::ConfiguredStatsPort();
     folder_ = Scratch(L"Valdris3");
     ASSERT_EQ(InstallSilently(folder_), 0u);
   }
 
   ScopedUserRegistry browsers_;
-  StatsServer stats_;
+  StatsService stats_;
   std::wstring folder_;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
-// Starts the loopback statistics server (demo/stats_server.py) on the host
+// Starts the loopback statistics server (tests/support/stats_server.py) on the host
 // from a Windows test and reads what it recorded. Wine starts a Unix program
 // named by its Z: path with CreateProcessW but gives no process handle back,
 // so the server is stopped by its quit request and, should a test die, by
-// its own lifetime limit.
+// its own lifetime limit. Its paths are quoted for the shell that starts it.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -122,7 +122,7 @@ class StatsServer {
     std::filesystem::remove(WinePath(ready), ignored);
 
     const std::string python = EnvText("VD_HOST_PYTHON", "/usr/bin/python3");
-    const std::string script = HostPath(EnvText("VD_SOURCE_DIR", "")) + "/demo/stats_server.py";
+    const std::string script = HostPath(EnvText("VD_SOURCE_DIR", "")) + "/tests/support/stats_server.py";
     std::string command = Quote(python) + " " + Quote(script) + " --port " + std::to_string(options.port) +
                           " --log " + Quote(logHost_) + " --ready-file " + Quote(ready) +
                           " --lifetime " + std::to_string(options.lifetimeSeconds);
@@ -130,8 +130,11 @@ class StatsServer {
     if (options.silent) command += " --silent";
     if (!options.answer.empty()) command += " --answer " + Quote(options.answer);
 
-    std::wstring app = Wide(WinePath(python));
-    std::wstring line = Wide(command);
+    // Through a shell that points the server's output away from the test's
+    // own: a server holding the test's output pipe keeps ctest waiting for
+    // it until its lifetime ends.
+    std::wstring app = Wide(WinePath("/bin/sh"));
+    std::wstring line = Wide("sh -c \"exec " + command + " </dev/null >/dev/null 2>&1\"");
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
@@ -207,7 +210,7 @@ class StatsServer {
   }
 
  private:
-  static std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+  static std::string Quote(const std::string& s) { return "'" + s + "'"; }
   static std::wstring Wide(const std::string& s) {
     int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n), L'\0');

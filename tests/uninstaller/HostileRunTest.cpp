@@ -11,7 +11,9 @@
 
 #include "BatchText.h"
 #include "InstalledGame.h"
+#include "MessageBoxAnswer.h"
 #include "PrefixFixtures.h"
+#include "Screenshot.h"
 #include "SelfDeleteBatch.h"
 #include "StatsServer.h"
 #include "UninstallerProcess.h"
@@ -93,6 +95,78 @@ TEST_F(HostileRun, TheReportStepStaysWithinItsBound) {
     EXPECT_FALSE(PathExists(game.shortcut));
     uninstaller_.reset();
   }
+}
+
+// The wizard closed while the worker waits for a statistics server that never
+// answers: the program ends at once, before the worker gets past the report;
+// left alone, the wizard finishes when the report gives up.
+TEST_F(HostileRun, ClosingDuringTheReportEndsAtOnce) {
+  enum class Close { Button, AltF4, None };
+  struct Case {
+    const char* name;
+    Close close;
+  } cases[] = {{"close_button", Close::Button}, {"alt_f4", Close::AltF4}, {"left_alone", Close::None}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::InstalledGame game(L"closed while reporting " + Wide(c.name), desktop_.Folder());
+    testsupport::StatsServer::Options options;
+    options.answer = "silent";
+    ASSERT_NO_FATAL_FAILURE(Start(game, fixtures::UninstallerProcess::Shipped(), options));
+    const HWND wizard = uninstaller_->Wizard();
+    fixtures::Click(wizard, fixtures::kContinue);
+    // The bar's fill passes x 80 at 15 percent, the last mark before the report.
+    constexpr int kBarRow = 281;
+    bool reporting = false;
+    for (int i = 0; i < 200 && !reporting; ++i) {
+      Sleep(20);
+      const fixtures::Shot shot = fixtures::CaptureWindow(wizard);
+      reporting = shot.width > 400 && shot.At(80, kBarRow) != shot.At(400, kBarRow);
+    }
+    ASSERT_TRUE(reporting) << "the bar shows 15 percent";
+
+    const auto start = std::chrono::steady_clock::now();
+    if (c.close == Close::Button) fixtures::Click(wizard, fixtures::kClose);
+    if (c.close == Close::AltF4) PostMessageW(wizard, WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
+    ASSERT_TRUE(uninstaller_->Ended(20000));
+    std::printf("wizard %s while the report waits: %lld ms to the end of the program\n", c.name, MsSince(start));
+    EXPECT_EQ(uninstaller_->ExitCode(), 0u) << "no crash";
+    const bool closed = c.close != Close::None;
+    // The steps after the report ran only when nobody closed the wizard.
+    EXPECT_EQ(urls_.Urls().size(), closed ? 0u : 1u) << "the feedback page";
+    EXPECT_EQ(PathExists(game.shortcut), closed);
+    EXPECT_EQ(PathExists(game.folder + L"\\vd.exe"), closed);
+    EXPECT_EQ(PathExists(game.folder + L"\\korvan_uninstall.bat"), !closed);
+    uninstaller_.reset();
+  }
+}
+
+// When the worker's thread cannot be made, the wizard says so and goes back
+// to its question, which the close button ends as before.
+TEST_F(HostileRun, AWorkerThatCannotStartIsReported) {
+  fixtures::InstalledGame game(L"Valdris3 no thread", desktop_.Folder());
+  ASSERT_NO_FATAL_FAILURE(Start(game, fixtures::UninstallerProcess::TestBuild(L"vd_uninstall_nothread.exe"), {}));
+  const HWND wizard = uninstaller_->Wizard();
+  const fixtures::Shot question = fixtures::CaptureWindow(wizard);
+  {
+    fixtures::MessageBoxAnswer answer(uninstaller_->ProcessId(), IDOK);
+    fixtures::Click(wizard, fixtures::kContinue);
+    ASSERT_TRUE(answer.Wait()) << "a box says that the uninstall could not start";
+    EXPECT_EQ(answer.shownText, L"<Valdris3>\x5378\x8F7D\x65E0\x6CD5\x542F\x52A8,\x8BF7\x7A0D\x540E\x518D\x8BD5\x3002");
+    EXPECT_EQ(answer.shownCaption, L"Valdris3");
+    EXPECT_EQ(answer.shownOwner, wizard);
+  }
+  PostMessageW(wizard, WM_MOUSEMOVE, 0, MAKELPARAM(10, 150));  // off the continue button
+  Sleep(300);
+  const fixtures::Shot after = fixtures::CaptureWindow(wizard);
+  EXPECT_EQ(after.At(fixtures::kContinue.x, fixtures::kContinue.y),
+            question.At(fixtures::kContinue.x, fixtures::kContinue.y))
+      << "the question view again";
+  fixtures::Click(wizard, fixtures::kClose);
+  EXPECT_TRUE(uninstaller_->Ended(10000));
+  EXPECT_EQ(uninstaller_->ExitCode(), 0u);
+  EXPECT_TRUE(game.Untouched());
+  EXPECT_TRUE(server_->Requests().empty());
+  EXPECT_TRUE(urls_.Urls().empty());
 }
 
 // Built without a single skin image, the wizard still opens and its cancel

@@ -18,21 +18,27 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM param) {
 
 struct BoxSearch {
   DWORD processId;
-  HWND box;
+  std::vector<HWND> boxes;
 };
 
-BOOL CALLBACK FindBox(HWND hwnd, LPARAM param) {
+BOOL CALLBACK FindBoxes(HWND hwnd, LPARAM param) {
   auto* search = reinterpret_cast<BoxSearch*>(param);
   wchar_t className[16] = {};
   GetClassNameW(hwnd, className, 16);
   DWORD owner = 0;
   GetWindowThreadProcessId(hwnd, &owner);
-  if (owner != search->processId || std::wcscmp(className, L"#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
-  search->box = hwnd;
-  return FALSE;
+  if (owner == search->processId && std::wcscmp(className, L"#32770") == 0 && IsWindowVisible(hwnd))
+    search->boxes.push_back(hwnd);
+  return TRUE;
 }
 
 }  // namespace
+
+std::vector<HWND> ShownMessageBoxes(DWORD processId) {
+  BoxSearch search{processId, {}};
+  EnumWindows(FindBoxes, reinterpret_cast<LPARAM>(&search));
+  return search.boxes;
+}
 
 MessageBoxAnswer::MessageBoxAnswer(DWORD processId, int button)
     : thread_([this, processId, button] { Answer(processId, button); }) {}
@@ -47,18 +53,19 @@ bool MessageBoxAnswer::Wait() {
 void MessageBoxAnswer::Answer(DWORD processId, int button) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < end) {
-    BoxSearch search{processId, nullptr};
-    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-    if (search.box) {
+    const std::vector<HWND> boxes = ShownMessageBoxes(processId);
+    if (!boxes.empty()) {
+      const HWND box = boxes.front();
       // The box may be found before its controls are filled in.
       std::wstring text;
-      EnumChildWindows(search.box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+      EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
       if (!text.empty()) {
         wchar_t caption[64] = {};
-        GetWindowTextW(search.box, caption, 64);
+        GetWindowTextW(box, caption, 64);
         shownText = text;
         shownCaption = caption;
-        SendMessageW(GetDlgItem(search.box, button), BM_CLICK, 0, 0);
+        shownOwner = GetWindow(box, GW_OWNER);
+        SendMessageW(GetDlgItem(box, button), BM_CLICK, 0, 0);
         answered_ = true;
         return;
       }

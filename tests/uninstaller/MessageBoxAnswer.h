@@ -3,11 +3,15 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fixtures {
 
+// The message boxes a process shows now.
+[[nodiscard]] std::vector<HWND> ShownMessageBoxes(DWORD processId);
+
 // Answers the next message box of a process by clicking one of its buttons,
-// from a thread of its own; remembers the box's text and caption.
+// from a thread of its own; remembers the box's text, caption and owner.
 class MessageBoxAnswer {
  public:
   MessageBoxAnswer(DWORD processId, int button);
@@ -19,6 +23,7 @@ class MessageBoxAnswer {
   bool Wait();
 
   std::wstring shownText, shownCaption;
+  HWND shownOwner = nullptr;
 
  private:
   void Answer(DWORD processId, int button);

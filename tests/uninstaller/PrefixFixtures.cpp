@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <fstream>
@@ -135,18 +136,43 @@ bool RunBatchLines(const std::wstring& batch) {
   return WaitForSingleObject(process.Get(), 20000) == WAIT_OBJECT_0;
 }
 
-void EndChildInterpreters(DWORD parentId) {
+namespace {
+
+// The processes of that name whose parent is one of the given ones.
+std::vector<DWORD> ChildrenNamed(const std::vector<DWORD>& parents, const wchar_t* name) {
+  std::vector<DWORD> children;
   UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return;
+  if (!snapshot) return children;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-    if (entry.th32ParentProcessID != parentId || lstrcmpiW(entry.szExeFile, L"cmd.exe") != 0) continue;
-    UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    if (lstrcmpiW(entry.szExeFile, name) == 0 &&
+        std::find(parents.begin(), parents.end(), entry.th32ParentProcessID) != parents.end())
+      children.push_back(entry.th32ProcessID);
+  }
+  return children;
+}
+
+void EndProcesses(const std::vector<DWORD>& ids) {
+  for (DWORD id : ids) {
+    UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
     if (!process) continue;
     TerminateProcess(process.Get(), 1);
     WaitForSingleObject(process.Get(), 5000);
   }
+}
+
+}  // namespace
+
+void EndChildInterpreters(DWORD parentId) {
+  const std::vector<DWORD> interpreters = ChildrenNamed({parentId}, L"cmd.exe");
+  if (interpreters.empty()) return;
+  EndProcesses(interpreters);
+  // Wine's console host of a terminated interpreter may stay, holding the
+  // test runner's output open; one still starting shows up a little later.
+  EndProcesses(ChildrenNamed(interpreters, L"conhost.exe"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EndProcesses(ChildrenNamed(interpreters, L"conhost.exe"));
 }
 
 std::string HostPathOf(const std::wstring& path) {

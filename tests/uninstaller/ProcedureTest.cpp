@@ -11,8 +11,11 @@
 #include <ctime>
 #include <regex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "BatchText.h"
+#include "ComApartment.h"
 #include "CompatibilityMarker.h"
 #include "DeviceIdentity.h"
 #include "DirectoryTree.h"
@@ -60,7 +63,10 @@ TEST(FindGameWindow, FindsTheClientByClassAndExactTitle) {
 }
 
 TEST(ConfirmCloseGame, AsksOnlyWhenTheClientRuns) {
-  EXPECT_TRUE(ConfirmCloseGame());
+  HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_TRUE(wizard);
+  EXPECT_TRUE(ConfirmCloseGame(wizard));
 
   fixtures::StandInClient client(L"Valdris3", false);
   ASSERT_TRUE(client.Window());
@@ -70,12 +76,14 @@ TEST(ConfirmCloseGame, AsksOnlyWhenTheClientRuns) {
   } cases[] = {{IDNO, false}, {IDYES, true}};
   for (const auto& c : cases) {
     fixtures::MessageBoxAnswer answer(GetCurrentProcessId(), c.button);
-    EXPECT_EQ(ConfirmCloseGame(), c.goOn);
+    EXPECT_EQ(ConfirmCloseGame(wizard), c.goOn);
     EXPECT_TRUE(answer.Wait());
     EXPECT_EQ(answer.shownText, L"<Valdris3>\x6B63\x5728\x8FD0\x884C,\x662F\x5426\x5173\x95ED<Valdris3>\xFF1F");
     EXPECT_EQ(answer.shownCaption, L"Valdris3");
+    EXPECT_EQ(answer.shownOwner, wizard) << "the wizard waits for the answer";
   }
   EXPECT_FALSE(client.Ended(0)) << "the confirmation itself never ends the client";
+  DestroyWindow(wizard);
 }
 
 TEST(MarkCompatibilityPersisted, WritesTheOwnPathOnlyIntoAnExistingKey) {
@@ -166,10 +174,11 @@ class UninstallRun : public ::testing::Test {
     plan_.statsUrl = server_.BaseUrl();
   }
 
-  // Runs the worker as the wizard does and waits for its finish message.
+  // Runs the worker as the wizard does; collects the percentages it posts
+  // until its finish message.
   std::chrono::milliseconds RunWorker() {
     HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    auto link = std::make_shared<ProgressLink>(wizard, [this](int percent) { progress_.push_back(percent); });
+    auto link = std::make_shared<ProgressLink>(wizard);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(StartUninstallWorker(plan_, link));
     bool finished = false;
@@ -177,9 +186,10 @@ class UninstallRun : public ::testing::Test {
     while (!finished && std::chrono::steady_clock::now() < end) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == wizard && msg.message == uninstall::kFrameCommandMessage &&
-            msg.wParam == uninstall::kUninstallFinished && msg.lParam == 0)
-          finished = true;
+        if (msg.hwnd == wizard && msg.message == uninstall::kFrameCommandMessage) {
+          if (msg.wParam == uninstall::kUninstallProgress) progress_.push_back(static_cast<int>(msg.lParam));
+          if (msg.wParam == uninstall::kUninstallFinished && msg.lParam == 0) finished = true;
+        }
         DispatchMessageW(&msg);
       }
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -330,6 +340,85 @@ TEST_F(UninstallRun, AFolderWithoutTheClientKeepsItsFiles) {
 
   HandOverToBatch(plan_);
   EXPECT_FALSE(PathExists(install_ + L"\\korvan_uninstall.bat"));
+}
+
+// The frame commands waiting in this thread's queue for a window.
+std::vector<std::pair<WPARAM, LPARAM>> TakeFrameCommands(HWND window) {
+  std::vector<std::pair<WPARAM, LPARAM>> commands;
+  MSG msg;
+  while (PeekMessageW(&msg, window, uninstall::kFrameCommandMessage, uninstall::kFrameCommandMessage, PM_REMOVE))
+    commands.emplace_back(msg.wParam, msg.lParam);
+  return commands;
+}
+
+TEST(ProgressLink, PostsFrameCommandsUntilTheWizardDetaches) {
+  HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(wizard);
+  ProgressLink link(wizard);
+  std::thread worker([&link] {
+    EXPECT_TRUE(link.Show(40));
+    EXPECT_TRUE(link.Finish());
+  });
+  worker.join();
+  using Commands = std::vector<std::pair<WPARAM, LPARAM>>;
+  EXPECT_EQ(TakeFrameCommands(wizard),
+            (Commands{{uninstall::kUninstallProgress, 40}, {uninstall::kUninstallFinished, 0}}));
+
+  link.Detach();
+  EXPECT_FALSE(link.Show(50));
+  EXPECT_FALSE(link.Finish());
+  EXPECT_TRUE(TakeFrameCommands(wizard).empty());
+  DestroyWindow(wizard);
+}
+
+HANDLE RefuseThread(LPTHREAD_START_ROUTINE, LPVOID) {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
+}
+
+TEST(StartUninstallWorker, AThreadThatCannotBeMadeRunsNothingAndKeepsNothing) {
+  HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  auto link = std::make_shared<ProgressLink>(wizard);
+  EXPECT_FALSE(StartUninstallWorker(PlanForFolder(fixtures::FreshTempFolder(L"no thread")), link, RefuseThread));
+  EXPECT_EQ(link.use_count(), 1) << "the worker's start record is freed";
+  Sleep(200);
+  EXPECT_TRUE(TakeFrameCommands(wizard).empty());
+  DestroyWindow(wizard);
+}
+
+enum class Apartment { None, Single, Multi };
+
+// This thread's COM apartment, left as it was.
+Apartment ApartmentOfThisThread() {
+  const HRESULT probe = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (probe == RPC_E_CHANGED_MODE) return Apartment::Multi;
+  if (SUCCEEDED(probe)) CoUninitialize();
+  return probe == S_OK ? Apartment::None : Apartment::Single;
+}
+
+TEST(ScopedComApartment, MakesTheThreadApartmentThreadedAndUndoesOnlyItsOwn) {
+  struct Case {
+    const char* name;
+    DWORD before;  // COINIT_* flags of an earlier initialisation, or ~0u for none
+    Apartment inside;
+  } cases[] = {
+      {"fresh thread", ~0u, Apartment::Single},
+      {"apartment-threaded already", COINIT_APARTMENTTHREADED, Apartment::Single},
+      {"multithreaded already", COINIT_MULTITHREADED, Apartment::Multi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::thread([&c] {
+      const bool earlier = c.before != ~0u && SUCCEEDED(CoInitializeEx(nullptr, c.before));
+      const Apartment before = ApartmentOfThisThread();
+      {
+        const ScopedComApartment com;
+        EXPECT_EQ(ApartmentOfThisThread(), c.inside);
+      }
+      EXPECT_EQ(ApartmentOfThisThread(), before) << "as it was before";
+      if (earlier) CoUninitialize();
+    }).join();
+  }
 }
 
 TEST(BatchFolderText, IsExactOrAbsent) {

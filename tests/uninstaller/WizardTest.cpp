@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "ProcessWindows.h"
 #include "BatchText.h"
@@ -12,7 +14,7 @@
 #include "MessageBoxAnswer.h"
 #include "PrefixFixtures.h"
 #include "Screenshot.h"
-#include "StatsServer.h"
+#include "StatsService.h"
 #include "UninstallNames.h"
 #include "UninstallerProcess.h"
 #include "WinTestSupport.h"
@@ -44,9 +46,8 @@ class Wizard : public ::testing::Test {
     RegCreateKeyExW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                     nullptr);
     RegCloseKey(key);
-    testsupport::StatsServer::Options options;
-    options.port = testsupport::ConfiguredStatsPort();
-    ASSERT_TRUE(server_.Start(options)) << "port of VD_STATS_URL taken";
+    ASSERT_TRUE(service_.Start(testsupport::ConfiguredStatsPort()))
+        << "the statistics service on the port of VD_STATS_URL";
     ASSERT_TRUE(uninstaller_.Start(fixtures::UninstallerProcess::Shipped(), game_.folder))
         << "the wizard window of the built uninstaller appears";
     program_ = uninstaller_.Program();
@@ -59,7 +60,7 @@ class Wizard : public ::testing::Test {
   testsupport::ScopedUnmanagedWindows unmanaged_{L"vd_uninstall.exe"};
   fixtures::ScopedDesktop desktop_;
   fixtures::UrlRecorder urls_;
-  testsupport::StatsServer server_;
+  testsupport::StatsService service_;
   fixtures::InstalledGame game_{L"Valdris3 wizard", desktop_.Folder()};
   fixtures::UninstallerProcess uninstaller_;
   std::wstring program_;
@@ -125,8 +126,9 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
   EXPECT_FALSE(PathExists(game_.plain));
   EXPECT_FALSE(PathExists(game_.group + L"\\Valdris3"));
   EXPECT_FALSE(PathExists(game_.folder + L"\\vd.exe"));
-  ASSERT_EQ(server_.Requests().size(), 1u);
-  EXPECT_EQ(server_.Requests()[0].FieldText("action"), "uninstall");
+  const auto reports = service_.Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].action, "uninstall");
   EXPECT_EQ(urls_.Urls(), std::vector<std::string>{std::string(VD_FEEDBACK_SITE) + "/htmlcode/304.html"});
   const std::string folder(game_.folder.begin(), game_.folder.end());  // ASCII
   EXPECT_EQ(fixtures::ReadFileBytes(game_.folder + L"\\korvan_uninstall.bat"),
@@ -168,12 +170,74 @@ TEST_P(WizardLeave, LeavesTheInstallationAlone) {
   ASSERT_TRUE(Ended(10000));
   EXPECT_TRUE(game_.Untouched());
   EXPECT_TRUE(CompatibilityMarked(program_)) << "written when the wizard opened";
-  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(service_.Reports().empty());
   EXPECT_TRUE(urls_.Urls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, WizardLeave,
                          ::testing::Values(LeaveCase{"Cancel", kCancel}, LeaveCase{"Close", kClose}),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+// What reaches the wizard while the box about the running client asks: the
+// box belongs to the wizard, one uninstall runs at most, and none once the
+// wizard is gone.
+struct WhileAskingCase {
+  const char* name;
+  POINT click;  // posted to the wizard while the box is up
+  bool uninstalls;
+};
+
+class WizardWhileAsking : public Wizard, public ::testing::WithParamInterface<WhileAskingCase> {};
+
+TEST_P(WizardWhileAsking, StartsOneUninstallAtMost) {
+  fixtures::StandInClient client(L"Valdris3", false);
+  ASSERT_TRUE(client.Window());
+  Click(wizard_, kContinue);
+  std::vector<HWND> boxes;
+  for (int i = 0; i < 500 && boxes.empty(); ++i) {
+    Sleep(20);
+    boxes = fixtures::ShownMessageBoxes(processId_);
+  }
+  ASSERT_EQ(boxes.size(), 1u) << "the confirmation";
+  EXPECT_EQ(GetWindow(boxes[0], GW_OWNER), wizard_);
+  EXPECT_FALSE(IsWindowEnabled(wizard_)) << "the wizard waits for the answer";
+
+  // Posted clicks reach even a disabled wizard, as every click did while the
+  // box had no owner.
+  Click(wizard_, GetParam().click);
+  Sleep(500);
+  EXPECT_LE(fixtures::ShownMessageBoxes(processId_).size(), 1u) << "never a second box";
+  // Yes to every box still or newly up.
+  std::set<HWND> answered;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND box : fixtures::ShownMessageBoxes(processId_))
+      if (answered.insert(box).second) SendMessageW(GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+    Sleep(50);
+  }
+  EXPECT_LE(answered.size(), 1u);
+
+  ASSERT_TRUE(Ended(20000));
+  EXPECT_EQ(uninstaller_.ExitCode(), 0u) << "no crash";
+  if (GetParam().uninstalls) {
+    EXPECT_TRUE(client.Ended(0));
+    EXPECT_EQ(server_.Requests().size(), 1u) << "one uninstall report";
+    EXPECT_EQ(urls_.Urls().size(), 1u) << "one feedback page";
+    EXPECT_FALSE(PathExists(game_.folder + L"\\vd.exe"));
+  } else {
+    EXPECT_FALSE(client.Ended(0)) << "no worker started";
+    EXPECT_TRUE(game_.Untouched());
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_TRUE(urls_.Urls().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, WizardWhileAsking,
+                         ::testing::Values(WhileAskingCase{"ContinueAgain", kContinue, true},
+                                           WhileAskingCase{"Cancel", kCancel, false},
+                                           WhileAskingCase{"Close", kClose, false}),
+                         [](const ::testing::TestParamInfo<WhileAskingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
