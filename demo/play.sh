@@ -47,5 +47,11 @@ if ! user=$(close_report_user); then
   exit 1
 fi
 echo "close report stored (user_name=$user)"
+if ! dashboard_shot "$out/shots/dashboard.png"; then
+  echo "no picture of the dashboard at $STATS_DASHBOARD" >&2
+  exit 1
+fi
 echo "pictures:"
 for shot in "$out"/shots/*.png; do echo "  ${shot#"$root"/}"; done
+echo "The dashboard stopped with the demo; to look again: build/server/vd-stats serve --data ${STATS_DATA#"$root"/}" \
+  "(its address is in the log; the password above stays until the next run)"

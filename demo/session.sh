@@ -24,19 +24,34 @@ start_stats_server() {
   STATS_LOG="$2/stats.log"
   ready="$2/stats.ready"
   rm -f "$ready"
+  # A new database starts with a synthetic population, so that the dashboard
+  # has something to show before the demo's own reports arrive.
+  if [[ ! -f "$STATS_DATA/reports.db" ]]; then
+    "$service" demo-data --data "$STATS_DATA" --days 90 --machines 20000 >/dev/null || return 1
+  fi
+  STATS_PASSWORD=$("$service" set-password --data "$STATS_DATA" --random 2>/dev/null) || return 1
   local lifetime=()
   [[ $3 -gt 0 ]] && lifetime=(timeout "$3")
   "${lifetime[@]}" "$service" serve --listen "127.0.0.1:$port" --data "$STATS_DATA" --ready-file "$ready" \
     >"$STATS_LOG" 2>&1 &
   STATS_PID=$!
   for i in $(seq 1 100); do
-    [[ -f "$ready" ]] && return 0
+    if [[ -f "$ready" ]]; then
+      STATS_DASHBOARD="http://127.0.0.1:$(awk '{print $3}' "$ready")/"
+      echo "Dashboard: $STATS_DASHBOARD (synthetic data plus this demo's reports); password for this run: $STATS_PASSWORD"
+      return 0
+    fi
     kill -0 "$STATS_PID" 2>/dev/null || break
     sleep 0.05
   done
   echo "the statistics service could not listen on port $port (${STATS_LOG})" >&2
   stop_stats_server
   return 1
+}
+
+# $1 = picture: the dashboard's overview, logged in with this run's password.
+dashboard_shot() {
+  python3 "$DEMO_DIR/../scripts/headless.py" shot "$STATS_DASHBOARD" "$STATS_PASSWORD" "$1"
 }
 
 # SIGTERM: the service finishes what is in flight and exits.

@@ -65,5 +65,12 @@ std::string Metrics::Render() const {
   line("# HELP vd_stats_forward_up 1 while the PostgreSQL connection works.");
   line("# TYPE vd_stats_forward_up gauge");
   line("vd_stats_forward_up " + std::to_string(forwardUp_.load()));
+  line("# HELP vd_stats_dashboard_logins_total Dashboard log-in attempts by result.");
+  line("# TYPE vd_stats_dashboard_logins_total counter");
+  static const char* const kLoginResults[] = {"ok", "wrong_password", "limited", "no_password", "bad_origin"};
+  for (std::size_t i = 0; i < logins_.size(); ++i) {
+    line(std::string("vd_stats_dashboard_logins_total{result=\"") + kLoginResults[i] + "\"} " +
+         std::to_string(logins_[i].load()));
+  }
   return out;
 }

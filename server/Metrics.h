@@ -8,8 +8,12 @@
 
 #include "ReportForm.h"
 
+// What became of a dashboard log-in attempt.
+enum class LoginResult { Ok, WrongPassword, Limited, NoPassword, BadOrigin, kCount };
+
 class Metrics {
  public:
+  void DashboardLogin(LoginResult result) { ++logins_[static_cast<std::size_t>(result)]; }
   void Stored(ReportAction action) { ++stored_[static_cast<std::size_t>(action)]; }
   void Rejected(Rejection reason) { ++rejected_[static_cast<std::size_t>(reason)]; }
   void CommitTook(double seconds, std::size_t reports);
@@ -45,4 +49,5 @@ class Metrics {
   std::atomic<std::uint64_t> forwarded_{0};
   std::atomic<int> forwardUp_{0};
   std::atomic<bool> forwarding_{false};
+  std::array<std::atomic<std::uint64_t>, static_cast<std::size_t>(LoginResult::kCount)> logins_{};
 };

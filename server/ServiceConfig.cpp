@@ -22,7 +22,7 @@ std::optional<long long> ReadCount(std::string_view s, long long lo, long long h
   return v;
 }
 
-bool ReadListen(std::string_view value, ServiceConfig& config) {
+bool ReadAddress(std::string_view value, std::string* address, int* portOut) {
   const std::size_t colon = value.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return false;
   const std::optional<long long> port = ReadCount(value.substr(colon + 1), 0, 65535);
@@ -39,8 +39,18 @@ bool ReadListen(std::string_view value, ServiceConfig& config) {
     start = dot + 1;
   }
   if (parts != 4) return false;
-  config.listenAddress = std::string(host);
-  config.listenPort = static_cast<int>(*port);
+  *address = std::string(host);
+  *portOut = static_cast<int>(*port);
+  return true;
+}
+
+bool KnownZoneName(std::string_view zone) {
+  if (zone.empty() || zone.size() > 64 || zone.front() == '/' || zone.find("..") != std::string_view::npos) {
+    return false;
+  }
+  for (char c : zone) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '_' && c != '-' && c != '+') return false;
+  }
   return true;
 }
 
@@ -54,7 +64,28 @@ std::string ApplySetting(ServiceConfig& config, std::string_view key, std::strin
     return "";
   };
   if (key == "listen") {
-    return ReadListen(value, config) ? "" : "listen: expected IPv4ADDRESS:PORT";
+    return ReadAddress(value, &config.listenAddress, &config.listenPort) ? "" : "listen: expected IPv4ADDRESS:PORT";
+  }
+  if (key == "dashboard") {
+    if (value == "off") {
+      config.dashboard = false;
+      return "";
+    }
+    config.dashboard = true;
+    return ReadAddress(value, &config.dashboardAddress, &config.dashboardPort)
+               ? ""
+               : "dashboard: expected IPv4ADDRESS:PORT or off";
+  }
+  if (key == "time_zone") {
+    if (!KnownZoneName(value)) return "time_zone: expected a zone name such as Asia/Shanghai";
+    config.timeZone = std::string(value);
+    return "";
+  }
+  if (key == "session_hours") {
+    std::size_t hours = 0;
+    std::string e = count(hours, 1, 24 * 30);
+    if (e.empty()) config.sessionHours = static_cast<int>(hours);
+    return e;
   }
   if (key == "data") {
     if (value.empty()) return "data: expected a folder";
@@ -133,6 +164,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, ServiceConfig
     cl.command = Command::Serve;
   } else if (args[0] == "dump") {
     cl.command = Command::Dump;
+  } else if (args[0] == "set-password") {
+    cl.command = Command::SetPassword;
+  } else if (args[0] == "demo-data") {
+    cl.command = Command::DemoData;
   } else {
     cl.error = "unknown command: " + args[0];
     return cl;
@@ -155,12 +190,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, ServiceConfig
     const char* option;
     const char* key;
   } kOptions[] = {{"--listen", "listen"}, {"--data", "data"}, {"--database", "database"},
-                  {"--ready-file", "ready_file"}, {"--collector-id", "collector_id"}};
+                  {"--ready-file", "ready_file"}, {"--collector-id", "collector_id"},
+                  {"--dashboard", "dashboard"}, {"--time-zone", "time_zone"}};
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       cl.command = Command::Help;
       return cl;
+    }
+    if (a == "--random" && cl.command == Command::SetPassword) {
+      cl.randomPassword = true;
+      continue;
     }
     if (i + 1 >= args.size()) {
       cl.error = "unknown or incomplete option: " + a;
@@ -168,6 +208,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, ServiceConfig
     }
     const std::string& value = args[++i];
     if (a == "--config") continue;
+    if ((a == "--days" || a == "--machines") && cl.command == Command::DemoData) {
+      const std::optional<long long> n = a == "--days" ? ReadCount(value, 1, 3650) : ReadCount(value, 1, 10000000);
+      if (!n) {
+        cl.error = a + ": expected a number (days 1 to 3650, machines 1 to 10000000)";
+        return cl;
+      }
+      (a == "--days" ? cl.demoDays : cl.demoMachines) = static_cast<int>(*n);
+      continue;
+    }
     if (a == "--out" && cl.command == Command::Dump) {
       cl.dumpOut = value;
       continue;
@@ -189,13 +238,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, ServiceConfig
   return cl;
 }
 
+int DashboardPortOf(const ServiceConfig& config) {
+  if (config.dashboardPort >= 0) return config.dashboardPort;
+  return config.listenPort == 0 || config.listenPort == 65535 ? 0 : config.listenPort + 1;
+}
+
 std::string HelpText() {
   return R"(vd-stats: the statistics service of the game client and its uninstaller.
 
 Usage:
   vd-stats serve [--config FILE] [--listen ADDR:PORT] [--data DIR]
                  [--database postgresql://...] [--collector-id ID] [--ready-file FILE]
+                 [--dashboard ADDR:PORT|off] [--time-zone ZONE]
   vd-stats dump  [--config FILE] [--data DIR] [--out FILE]
+  vd-stats set-password [--config FILE] [--data DIR] [--random]
+  vd-stats demo-data [--config FILE] [--data DIR] [--days N] [--machines N]
   vd-stats --help
 
 serve   receives the reports (POST / with a form body), stores each in
@@ -204,7 +261,16 @@ serve   receives the reports (POST / with a form body), stores each in
         GET /metrics (Prometheus text) are for operators. Logs go to stdout,
         one line per event. SIGTERM or SIGINT: stop accepting, finish what is
         in flight, exit 0.
+        The operator's dashboard (log-in needed) listens on a port of its
+        own, by default the report port + 1.
 dump    writes every stored report as one JSON line.
+set-password
+        sets the dashboard's password: read from the first line of the
+        standard input, or with --random made and printed. Stored as an
+        Argon2id hash in DIR/reports.db; a running service uses it at once.
+demo-data
+        adds a synthetic population (marked as such) to DIR/reports.db:
+        N machines installed over the last N days, through several channels.
 
 Settings (config file lines "key = value", "#" starts a comment; the
 options above override the file):
@@ -220,6 +286,10 @@ options above override the file):
   read_timeout_ms  time for a whole request, else 408 (10000)
   commit_batch     reports in one transaction at most (1024)
   forward_batch    rows in one PostgreSQL transaction (500)
-  ready_file       written with "PORT PID" once listening
+  ready_file       written with "PORT PID DASHBOARD_PORT" once listening
+  dashboard        the dashboard's IPv4 address and port, or off
+                                                     (127.0.0.1, the report port + 1)
+  time_zone        the operator's days begin at midnight here (Asia/Shanghai)
+  session_hours    how long a dashboard log-in lasts (12)
 )";
 }

@@ -22,15 +22,26 @@ struct ServiceConfig {
   int readTimeoutMs = 10000;
   std::size_t commitBatch = 1024;     // most reports in one transaction
   std::size_t forwardBatch = 500;     // most rows in one PostgreSQL transaction
-  std::string readyFile;              // written with "<port> <pid>" once listening
+  std::string readyFile;              // written with "<port> <pid> <dashboard port>" once listening
+  bool dashboard = true;              // the operator's dashboard, on a listener of its own
+  std::string dashboardAddress = "127.0.0.1";
+  int dashboardPort = -1;             // -1: the report port + 1 (a free one when that is 0)
+  std::string timeZone = "Asia/Shanghai";  // the operator's days
+  int sessionHours = 12;              // a dashboard log-in lasts this long
 };
 
-enum class Command { Serve, Dump, Help };
+// The dashboard's port as configured, or derived from the report port.
+[[nodiscard]] int DashboardPortOf(const ServiceConfig& config);
+
+enum class Command { Serve, Dump, SetPassword, DemoData, Help };
 
 struct CommandLine {
   Command command = Command::Help;
   ServiceConfig config;
   std::string dumpOut;                // dump: the file to write, empty: stdout
+  bool randomPassword = false;        // set-password: make one and print it
+  int demoDays = 90;                  // demo-data: days back from today
+  int demoMachines = 20000;           // demo-data: machines installed in them
   std::string error;                  // non-empty: the line was refused
 };
 

@@ -27,6 +27,11 @@ const char* const kMigrations[] = {
          body BLOB NOT NULL);
        CREATE INDEX reports_by_machine ON reports(adapter_text);
        CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);)",
+    // The dashboard: the latest reports of one action, and a machine's
+    // reports of one action in time order (covering what its figures read).
+    R"(CREATE INDEX reports_by_action_time ON reports(action, received_ms);
+       CREATE INDEX reports_by_machine_action ON reports(adapter_text, action, received_ms, user_name);
+       DROP INDEX reports_by_machine;)",
 };
 
 std::string RandomHex(std::size_t bytes) {

@@ -11,6 +11,10 @@
 #include <sstream>
 
 #include "CodePage.h"
+#include "DashboardAuth.h"
+#include "DashboardServer.h"
+#include "DayCalendar.h"
+#include "DemoData.h"
 #include "Forwarder.h"
 #include "GroupCommitter.h"
 #include "Listener.h"
@@ -99,6 +103,47 @@ int Dump(const CommandLine& cl) {
   return std::rename(tmp.c_str(), cl.dumpOut.c_str()) == 0 ? 0 : 1;
 }
 
+int SetPassword(const CommandLine& cl) {
+  std::string password;
+  if (cl.randomPassword) {
+    password = RandomPassword(16);
+  } else {
+    if (isatty(0)) std::cerr << "New dashboard password (at least " << kMinPasswordLength << " characters): ";
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    if (password.size() < kMinPasswordLength) {
+      std::cerr << "vd-stats: the password needs at least " << kMinPasswordLength << " characters\n";
+      return 2;
+    }
+  }
+  const std::string hash = HashPassword(password);
+  std::string error;
+  std::unique_ptr<SqliteStore> store = SqliteStore::Open(cl.config.dataDir, false, &error);
+  if (hash.empty() || !store || !store->SetMeta(kPasswordMetaKey, hash)) {
+    std::cerr << "vd-stats: cannot store the password" << (error.empty() ? "" : ": " + error) << "\n";
+    return 1;
+  }
+  if (cl.randomPassword) std::cout << password << "\n";
+  std::cerr << "The dashboard's password is set; sessions open with the old one stay valid until they expire.\n";
+  return 0;
+}
+
+int DemoData(const CommandLine& cl) {
+  std::string error;
+  std::unique_ptr<SqliteStore> store = SqliteStore::Open(cl.config.dataDir, false, &error);
+  DemoDataResult result;
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  if (!store || !WriteDemoData(*store, cl.demoDays, cl.demoMachines, now, &result, &error)) {
+    std::cerr << "vd-stats: " << error << "\n";
+    return 1;
+  }
+  std::cout << "Added synthetic demo data: " << result.machines << " machines, " << result.reports
+            << " reports over " << cl.demoDays << " days\n";
+  return 0;
+}
+
 void RaiseFileLimit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
@@ -117,6 +162,10 @@ int Serve(const ServiceConfig& config) {
   signal(SIGPIPE, SIG_IGN);
   RaiseFileLimit();
 
+  if (!ZoneKnown(config.timeZone)) {
+    LogLine("config_error").Add("error", "time zone " + config.timeZone + " is not installed");
+    return 2;
+  }
   CodePageDecoder decoder(config.codePage);
   if (!decoder.Valid()) {
     LogLine("config_error").Add("error", "code page " + std::to_string(config.codePage) + " is not known");
@@ -162,6 +211,22 @@ int Serve(const ServiceConfig& config) {
     LogLine("listen_error").Add("error", error);
     return 1;
   }
+  // The dashboard is for people; the reports come first, so a dashboard
+  // that cannot listen is logged and the service goes on without it.
+  std::unique_ptr<DashboardServer> dashboard;
+  if (config.dashboard) {
+    dashboard = std::make_unique<DashboardServer>(config, metrics);
+    if (dashboard->Open(&error)) {
+      dashboard->Start();
+    } else {
+      LogLine("dashboard_error").Add("error", error);
+      dashboard.reset();
+    }
+  }
+  if (dashboard && store->Meta(kPasswordMetaKey).empty()) {
+    LogLine("dashboard_no_password")
+        .Add("hint", "set one with: vd-stats set-password --data " + config.dataDir);
+  }
   if (!config.database.empty()) {
     forwarder = std::make_unique<Forwarder>(config.database, config.dataDir, collector, config.forwardBatch, metrics);
   }
@@ -174,7 +239,7 @@ int Serve(const ServiceConfig& config) {
       });
   if (!config.readyFile.empty()) {
     const std::string tmp = config.readyFile + ".tmp";
-    std::ofstream(tmp) << listener.Port() << " " << getpid() << "\n";
+    std::ofstream(tmp) << listener.Port() << " " << getpid() << " " << (dashboard ? dashboard->Port() : 0) << "\n";
     std::rename(tmp.c_str(), config.readyFile.c_str());
   }
   LogLine("listening")
@@ -182,8 +247,11 @@ int Serve(const ServiceConfig& config) {
       .Add("data", config.dataDir)
       .Add("schema", store->SchemaVersion())
       .Add("collector", collector)
-      .Add("forwarding", config.database.empty() ? "off" : "on");
+      .Add("forwarding", config.database.empty() ? "off" : "on")
+      .Add("dashboard", dashboard ? "http://" + config.dashboardAddress + ":" + std::to_string(dashboard->Port()) + "/"
+                                  : std::string("off"));
   listener.Run();
+  if (dashboard) dashboard->Stop();
   committer->Stop();
   if (forwarder) forwarder->Stop();
   LogLine("stopped");
@@ -208,6 +276,10 @@ int main(int argc, char** argv) {
       return Dump(cl);
     case Command::Serve:
       return Serve(cl.config);
+    case Command::SetPassword:
+      return SetPassword(cl);
+    case Command::DemoData:
+      return DemoData(cl);
   }
   return 2;
 }

@@ -101,6 +101,9 @@ TEST(StatsServiceEndToEnd, TheProgramsReportsAreStoredAndMatchedToOneMachine) {
   EXPECT_EQ(uninstall.uuid.compare(0, install.uuid.size() + 1, install.uuid + "-"), 0) << uninstall.uuid;
   EXPECT_EQ(uninstall.adapterText, install.adapterText);
   for (const auto& r : reports) EXPECT_EQ(r.peer, "127.0.0.1");
+  // The operator sees this machine in the dashboard: its install, its
+  // player's login and its uninstall matched to it.
+  EXPECT_TRUE(service.DashboardShows()) << "see " << service.DataFolder() << ".dashboard.log";
 }
 
 }  // namespace

@@ -85,6 +85,29 @@ class StatsService {
     port_ = 0;
   }
 
+  // This service's database in the operator's dashboard, read by a real
+  // browser (tests/dashboard/browser_test.py on a copy of the data folder,
+  // with a service of its own); true when every check passed.
+  [[nodiscard]] bool DashboardShows(int timeoutSeconds = 150) const {
+    const std::string stem = data_ + ".dashboard";
+    std::error_code ignored;
+    std::filesystem::remove(WinePath(stem + ".rc"), ignored);
+    const std::string command = "sh -c \"VD_STATS_BIN=" + Binary() + " VD_TEST_OUTPUT=" +
+                                HostPath(EnvText("VD_TEST_OUTPUT", "Z:/tmp")) + " /usr/bin/python3 " +
+                                HostPath(EnvText("VD_SOURCE_DIR", "")) + "/tests/dashboard/browser_test.py --real-run " +
+                                data_ + " >" + stem + ".log 2>&1 </dev/null; echo $? >" + stem + ".tmp; mv " + stem +
+                                ".tmp " + stem + ".rc\"";
+    if (!RunHost("/bin/sh", command)) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < end) {
+      std::ifstream in(std::filesystem::path(WinePath(stem + ".rc")));
+      int code = -1;
+      if (in >> code) return code == 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
   [[nodiscard]] int Port() const { return port_; }
   [[nodiscard]] const std::string& DataFolder() const { return data_; }
 
