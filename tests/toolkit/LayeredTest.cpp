@@ -132,7 +132,6 @@ TEST_F(LayeredTest, WithoutTheSystemFunctionTheFallbackRuns) {
   DestroyWindow(hwnd);
 }
 
-<<<<<<< HEAD
 // Besides the picture on screen (the system's), a layered window keeps at most
 // its background; a border, which draws over nothing, keeps none.
 TEST_F(LayeredTest, KeepsAtMostTheBackgroundBeyondThePictureOnScreen) {
@@ -169,7 +168,8 @@ TEST_F(LayeredTest, KeepsAtMostTheBackgroundBeyondThePictureOnScreen) {
     EXPECT_EQ(w.paint.KeptPictures(), row.kept) << "after a resize";
     DestroyWindow(hwnd);
   }
-=======
+}
+
 // The background, its hook and the statics may change in place, unseen by
 // the container: each change shows in the next picture.
 TEST_F(LayeredTest, EachInputOfTheKeptBackgroundShowsInTheNextPicture) {
@@ -238,7 +238,6 @@ TEST_F(LayeredTest, EachInputOfTheKeptBackgroundShowsInTheNextPicture) {
     EXPECT_EQ(g_record.At(row.at.x, row.at.y), row.shows) << row.input;
   }
   DestroyWindow(hwnd);
->>>>>>> main
 }
 
 // The launcher: a hover change costs about one system update of a ready picture.
