@@ -36,7 +36,7 @@ CFrameBack::CFrameBack() { SetClassName(L"korvan_back"); }
 LRESULT CFrameBack::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     HWND hwnd = GetHwnd();
-    paint.hwnd = hwnd;
+    paint.AttachWindow(hwnd);
     paint.onButtonClick = [this](CImageButton* b) { return OnLauncherButton(b); };
     paint.onPaintOverlay = [this](Gdiplus::Graphics& g) { PaintBorder(g); };
     SetWindowLongPtrW(hwnd, GWL_STYLE,
@@ -114,7 +114,6 @@ void CFrameBack::SwitchToBorderMode() {
                  kLauncherCloseId, static_cast<int>(CImagePaint::kMinimizeId)}) {
     paint.RemoveButton(id);
   }
-  paint.InvalidateBackground();
 }
 
 void CFrameBack::PaintBorder(Gdiplus::Graphics& graphics) {

@@ -1,10 +1,13 @@
 #include "FrameGame.h"
 
+#include <vector>
+
 #include "DrawingStyle.h"
 #include "FrameGeometry.h"
 #include "GameApp.h"
 #include "HtmlAppManager.h"
 #include "LinkTable.h"
+#include "MonitorRules.h"
 #include "OpenLink.h"
 #include "ProfileValues.h"
 #include "client_resources.h"
@@ -67,6 +70,34 @@ RECT WorkArea() {
   return work;
 }
 
+ScreenBox ToBox(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// A named callback: a lambda would not have the stdcall convention on i686.
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  auto* monitors = reinterpret_cast<std::vector<MonitorAreas>*>(list);
+  const MonitorAreas areas{ToBox(info.rcMonitor), ToBox(info.rcWork)};
+  // The primary monitor first: it wins a tie, as with the system's choice.
+  if (info.dwFlags & MONITORINFOF_PRIMARY) {
+    monitors->insert(monitors->begin(), areas);
+  } else {
+    monitors->push_back(areas);
+  }
+  return TRUE;
+}
+
+// The work area (maximized) or the whole (full screen) of the window's own monitor.
+RECT FillArea(HWND hwnd, bool fullScreen) {
+  std::vector<MonitorAreas> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  RECT window = {};
+  GetWindowRect(hwnd, &window);
+  const ScreenBox area = FrameFillArea(monitors, ToBox(window), fullScreen);
+  return {area.left, area.top, area.right, area.bottom};
+}
+
 }  // namespace
 
 CFrameGame::CFrameGame() {
@@ -81,11 +112,6 @@ CFrameGame::~CFrameGame() {
 std::wstring CFrameGame::ServerId() const {
   std::lock_guard<SlimLock> guard(learnedLock_);
   return serverId_;
-}
-
-std::wstring CFrameGame::UserName() const {
-  std::lock_guard<SlimLock> guard(learnedLock_);
-  return userName_;
 }
 
 std::wstring CFrameGame::PageTitle() const {
@@ -111,6 +137,22 @@ void CFrameGame::RunFrame() {
   back_.SetOwnerFrame(this);
   if (onLauncherShown) onLauncherShown();
   static_cast<void>(RunModalLoop());
+  // A quit ended the loop with the frame still there: it closes as a confirmed close does.
+  if (HWND hwnd = GetHwnd(); hwnd && IsWindow(hwnd)) Close();
+}
+
+void CFrameGame::Close() {
+  HWND hwnd = GetHwnd();
+  if (!hwnd || !IsWindow(hwnd)) return;
+  ShowWindow(hwnd, SW_HIDE);
+  back_.ShowIfWindow(SW_HIDE);
+  if (stopBrowser && !stopBrowser()) {
+    modalRunning = false;
+    // Wakes the loop, which may be waiting in GetMessageW.
+    PostMessageW(hwnd, WM_NULL, 0, 0);
+    return;
+  }
+  DestroyWindow(hwnd);
 }
 
 void CFrameGame::OnCreate(CREATESTRUCTW*) {
@@ -229,14 +271,9 @@ void CFrameGame::OnTimer(UINT_PTR id) {
 
 void CFrameGame::KeepMaximizedSize() {
   HWND hwnd = GetHwnd();
-  RECT wanted = {};
-  if (fullScreen_) {
-    wanted = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  } else if (IsZoomed(hwnd)) {
-    wanted = WorkArea();
-  } else {
-    return;
-  }
+  if (!fullScreen_ && !IsZoomed(hwnd)) return;
+  const RECT wanted = FillArea(hwnd, fullScreen_);
+  if (IsRectEmpty(&wanted)) return;
   // Shown maximized straight from hidden, Wine's X11 driver may later take
   // back the size the window had before; a zoomed or full-screen frame keeps its area.
   RECT now = {};
@@ -286,6 +323,9 @@ void CFrameGame::OnShowWindow(WPARAM shown, LPARAM) {
 
 LRESULT CFrameGame::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CLOSE:
+      Close();
+      return 1;
     case WM_MOUSEMOVE:
       if (!paint.hover) SetTipText(L"");
       break;
@@ -308,6 +348,12 @@ LRESULT CFrameGame::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
     case kArmSwitchTimerMessage:
       SetTimer(GetHwnd(), kSwitchTimer, kSwitchDelayMs, nullptr);
       break;
+    case kShowFrameMessage:
+      ShowWindow(GetHwnd(), SW_SHOW);
+      break;
+    case kTitleChangedMessage:
+      InvalidateRect(GetHwnd(), nullptr, FALSE);
+      break;
     case kTrayCallbackMessage:
       if (wParam != kTrayIconId) return 1;
       OnTrayNotify(wParam, lParam);
@@ -324,7 +370,7 @@ void CFrameGame::OnFrameCommand(WPARAM command) {
       SwitchToGameMode();
       break;
     case kFrameDestroy:
-      DestroyWindow(GetHwnd());
+      Close();
       break;
     case kFrameToggleFullScreen:
       ToggleFullScreen();
@@ -347,8 +393,10 @@ void CFrameGame::ToggleFullScreen() {
     SwitchToThisWindow(hwnd, TRUE);
     if (HWND page = html_.GetHwnd()) SetFocus(page);
     GetWindowRect(hwnd, &savedRect_);
-    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                 GetSystemMetrics(SM_CYSCREEN), SWP_SHOWWINDOW);
+    // The whole of the frame's own monitor.
+    const RECT monitor = FillArea(hwnd, true);
+    SetWindowPos(hwnd, HWND_TOPMOST, monitor.left, monitor.top, monitor.right - monitor.left,
+                 monitor.bottom - monitor.top, SWP_SHOWWINDOW);
     RECT client = {};
     GetClientRect(hwnd, &client);
     html_.MoveToRect(client);
@@ -364,7 +412,7 @@ void CFrameGame::ToggleFullScreen() {
 bool CFrameGame::OnButtonClick(CImageButton* button) {
   switch (button->id) {
     case CImagePaint::kCloseId:
-      if (confirm_.AskClose(GetHwnd()) == kResultOk) DestroyWindow(GetHwnd());
+      if (confirm_.AskClose(GetHwnd()) == kResultOk) Close();
       return false;
     case kFullScreenId:
       PostMessageW(GetHwnd(), kFrameCommandMessage, kFrameToggleFullScreen, 0);

@@ -19,8 +19,11 @@
 // Frame commands (message kFrameCommandMessage) beside the two of the page keys.
 inline constexpr WPARAM kFrameSwitchToGame = 1001;
 inline constexpr WPARAM kFrameDestroy = 5557;
-// Posted by the browser thread: arm the delayed switch on the frame's own thread.
+// Posted by the browser thread, which never calls the frame's window
+// functions: arm the delayed switch, show the frame, redraw the caption title.
 inline constexpr UINT kArmSwitchTimerMessage = WM_APP + 58;
+inline constexpr UINT kShowFrameMessage = WM_APP + 59;
+inline constexpr UINT kTitleChangedMessage = WM_APP + 60;
 inline constexpr UINT kTrayCallbackMessage = 5556;
 inline constexpr UINT kTrayIconId = 128;
 inline constexpr int kBossKeyId = 5562;
@@ -39,6 +42,13 @@ class CFrameGame : public CImageDialog {
 
   // Creates the launcher and the frame, runs until the frame is destroyed.
   void RunFrame();
+  // Ends the frame, as every close of the client does: the browser thread
+  // goes first, so that no window of a thread stuck inside the control has
+  // to be destroyed with the frame (that would wait for the stuck thread).
+  // When it does not end, the frame is only hidden and its loop ended.
+  void Close();
+  // Ends the browser thread; false when it is stuck. Set by the client.
+  std::function<bool()> stopBrowser;
   // Called once the launcher is on the screen, before the frame's loop runs.
   std::function<void()> onLauncherShown;
   void SwitchToGameMode();
@@ -60,7 +70,6 @@ class CFrameGame : public CImageDialog {
   [[nodiscard]] bool FullScreen() const { return fullScreen_; }
   [[nodiscard]] bool HiddenToTray() const { return hiddenToTray_; }
   [[nodiscard]] std::wstring ServerId() const;
-  [[nodiscard]] std::wstring UserName() const;
   [[nodiscard]] std::wstring PageTitle() const;
 
  private:
@@ -96,9 +105,9 @@ class CFrameGame : public CImageDialog {
   CMyHtml html_;
   CFrameBack back_;
   std::atomic<bool> gameMode_{false};
-  // Written on the browser thread, read on the main thread.
+  // Written on the browser thread, read on the main thread. The user name
+  // is kept by the client application.
   mutable SlimLock learnedLock_;
-  std::wstring userName_;
   std::wstring pageTitle_;
   std::wstring serverId_;
   NOTIFYICONDATAW trayData_ = {};

@@ -47,12 +47,9 @@ void CFrameGame::ReadLoginUser() {
   ScopedBstr text;
   if (FAILED(element->get_innerText(text.Put())) || !text.Get()) return;
   // Measured, not read to the first zero: a U+0000 inside the name is dropped, not an end.
-  const std::wstring name = LearnedUserName({text.Get(), SysStringLen(text.Get())});
-  {
-    std::lock_guard<SlimLock> guard(learnedLock_);
-    userName_ = name;
+  if (gameApp* app = ClientApp()) {
+    app->SetUserName(LearnedUserName({text.Get(), SysStringLen(text.Get())}));
   }
-  if (gameApp* app = ClientApp()) app->SetUserName(name);
 }
 
 void CFrameGame::OnNavigateComplete(const wchar_t* url) {
@@ -81,14 +78,14 @@ void CFrameGame::OnDocumentComplete(IDispatch*, const wchar_t* url) {
       std::lock_guard<SlimLock> guard(learnedLock_);
       pageTitle_ = TruncateAtCharacter(title.Get(), kPageTitleCapacity);
     }
-    if (gameMode_) InvalidateRect(GetHwnd(), nullptr, FALSE);
+    if (gameMode_) PostMessageW(GetHwnd(), kTitleChangedMessage, 0, 0);
   }
   if (gameMode_) {
     html_.OnSize(0, 0, 0);
     return;
   }
   if (!IsLogin(url)) {
-    ShowWindow(GetHwnd(), SW_SHOW);
+    PostMessageW(GetHwnd(), kShowFrameMessage, 0, 0);
     if (userPage) ReadLoginUser();
     return;
   }

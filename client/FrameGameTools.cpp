@@ -125,8 +125,7 @@ void CFrameGame::OnTrayMenuItem(CImageItem* item) {
     hiddenToTray_ = false;
     if (HasWindow(trayMenu_)) ShowWindow(trayMenu_.GetHwnd(), SW_HIDE);
     result = kResultOk;
-    modalRunning = false;
-    DestroyWindow(GetHwnd());
+    Close();
     return;
   }
   if (id == kOpenGameRow) RestoreFromTray();

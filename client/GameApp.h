@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppManager.h"
+#include "SlimLock.h"
 #include "UniqueHandle.h"
 
 class CFrameGame;
@@ -20,14 +21,15 @@ class gameApp : public CAppManager {
   // ESC and F10 of the main thread's windows reach the game frame.
   int PreTranslateMessage(MSG* msg) override;
 
-  // Called by the frame when it learns who logged in; kept without control
-  // characters and cut to 63 UTF-16 units.
+  // Called on the browser thread when the page names who logged in; kept
+  // without control characters and cut to 63 UTF-16 units. Read on the main
+  // thread: the name lives here, under its lock, and readers get copies.
   void SetUserName(const std::wstring& name);
 
   [[nodiscard]] const std::wstring& ModuleDirectory() const { return moduleDirectory_; }
   [[nodiscard]] const std::wstring& LandingUrl() const { return landingUrl_; }
-  [[nodiscard]] const std::wstring& UserName() const { return userNameWide_; }
-  [[nodiscard]] const std::string& AnsiUserName() const { return userNameAnsi_; }
+  [[nodiscard]] std::wstring UserName() const;
+  [[nodiscard]] std::string AnsiUserName() const;
 
  private:
   void FindModuleDirectory();
@@ -35,8 +37,8 @@ class gameApp : public CAppManager {
   std::wstring moduleDirectory_;
   std::wstring landingUrl_;
   UniqueKernelHandle mutex_;
-  std::string userNameAnsi_;
-  std::wstring userNameWide_;
+  mutable SlimLock userNameLock_;
+  std::wstring userName_;
   int uid_ = 0;
   int adv_ = 0;
   CFrameGame* frame_ = nullptr;

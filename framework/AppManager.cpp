@@ -15,12 +15,12 @@ void CAppManager::Run() {
   if (InitInstance() && WindowCount() > 0) {
     RunMessageLoop();
   }
-  UnregisterApp(threadId_);
+  UnregisterApp(ThreadId());
   Gdiplus::GdiplusShutdown(gdiplusToken_);
 }
 
 bool CAppManager::RunMessageLoop() {
-  if (GetCurrentThreadId() != threadId_ || inLoop_) return false;
+  if (GetCurrentThreadId() != ThreadId() || inLoop_) return false;
   inLoop_ = true;
   MSG msg;
   // -1 is passed on like any message; nothing in it is ours to handle.

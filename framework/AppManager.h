@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -37,8 +38,9 @@ class CAppManager {
   [[nodiscard]] std::size_t WindowCount() const;
   [[nodiscard]] std::vector<HWND> WindowHandles() const;
 
-  [[nodiscard]] DWORD ThreadId() const { return threadId_; }
-  void SetThreadId(DWORD threadId) { threadId_ = threadId; }
+  // Other threads read it to post to this thread.
+  [[nodiscard]] DWORD ThreadId() const { return threadId_.load(); }
+  void SetThreadId(DWORD threadId) { threadId_.store(threadId); }
   [[nodiscard]] bool InLoop() const { return inLoop_; }
 
  private:
@@ -46,7 +48,7 @@ class CAppManager {
   // its owner on another thread), so it has a lock of its own.
   mutable SlimLock windowsLock_;
   std::vector<CWindowCtrl*> windows_;
-  DWORD threadId_ = 0;
+  std::atomic<DWORD> threadId_{0};
   CAppManager* next_ = nullptr;
   ULONG_PTR gdiplusToken_ = 0;
   bool inLoop_ = false;

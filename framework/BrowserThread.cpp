@@ -44,17 +44,20 @@ bool CBrowserThread::Start() {
   return WaitAnsweringSentMessages(2, waitFor, kStartWaitMs) == WAIT_OBJECT_0;
 }
 
-void CBrowserThread::Stop() {
-  if (!app_) return;
+bool CBrowserThread::Stop() {
+  if (stuck_) return false;
+  if (!app_) return true;
   if (thread_) {
     PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
     HANDLE thread = thread_.Get();
     if (WaitAnsweringSentMessages(1, &thread, kStopWaitMs) != WAIT_OBJECT_0) {
       static_cast<void>(app_.release());
       thread_.Reset();
-      return;
+      stuck_ = true;
+      return false;
     }
   }
   thread_.Reset();
   app_.reset();
+  return true;
 }

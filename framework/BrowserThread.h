@@ -21,7 +21,11 @@ class CBrowserThread {
   // Returns once the thread can take commands, or has ended without doing so.
   [[nodiscard]] bool Start();
   // Ends the thread's loop and waits for it before freeing the application.
-  void Stop();
+  // False when the thread is stuck (inside the control): the application is
+  // then left alive, and so must be everything the thread may still call
+  // into (the HTML control and the browser site with their owner).
+  // Asked again after that, it stays false at once.
+  bool Stop();
   [[nodiscard]] CHtmlAppManager* App() const { return app_.get(); }
   [[nodiscard]] DWORD ThreadId() const { return threadId_; }
 
@@ -29,4 +33,5 @@ class CBrowserThread {
   std::unique_ptr<CHtmlAppManager> app_;
   UniqueKernelHandle thread_;
   DWORD threadId_ = 0;
+  bool stuck_ = false;
 };

@@ -1,5 +1,6 @@
 #include "HtmlAppManager.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "HtmlCommandTarget.h"
@@ -66,26 +67,62 @@ void CHtmlAppManager::ExecuteOneCommand() {
                       static_cast<int>(c.y), static_cast<int>(c.argA), static_cast<int>(c.argB),
                       reinterpret_cast<HWND>(c.window));
       }
+      SettleCreation(target);
       break;
     }
     case kHtmlNavigate:
-      if (target->HasBrowser()) {
-        target->NavigateNow(c.url, static_cast<std::uint32_t>(c.argB));
-      } else {
-        PostCommand(c);
-      }
+    case kHtmlSetSilent:
+      RunWithBrowser(c);
       break;
     case kHtmlRefresh:
       if (target->HasBrowser()) target->RefreshNow();
       break;
-    case kHtmlSetSilent:
-      if (target->HasBrowser()) {
-        target->SetSilentNow(c.argA != 0);
-      } else {
-        PostCommand(c);
-      }
-      break;
     default:
       break;
   }
+}
+
+void CHtmlAppManager::RunWithBrowser(const HtmlCommand& command) {
+  auto* target = reinterpret_cast<CHtmlCommandTarget*>(command.control);
+  if (target->HasBrowser()) {
+    RunNow(command);
+    return;
+  }
+  const bool failed = std::find(failedControls_.begin(), failedControls_.end(), command.control) !=
+                      failedControls_.end();
+  // Re-posting instead would spin this thread for as long as no browser comes.
+  if (!failed) parked_.push_back(command);
+}
+
+void CHtmlAppManager::RunNow(const HtmlCommand& command) {
+  auto* target = reinterpret_cast<CHtmlCommandTarget*>(command.control);
+  if (command.kind == kHtmlNavigate) {
+    target->NavigateNow(command.url, static_cast<std::uint32_t>(command.argB));
+  } else if (command.kind == kHtmlSetSilent) {
+    target->SetSilentNow(command.argA != 0);
+  }
+}
+
+void CHtmlAppManager::SettleCreation(CHtmlCommandTarget* target) {
+  const auto control = reinterpret_cast<std::uintptr_t>(target);
+  const bool made = target->HasBrowser();
+  if (!made && std::find(failedControls_.begin(), failedControls_.end(), control) ==
+                   failedControls_.end()) {
+    failedControls_.push_back(control);
+  }
+  if (made) {
+    failedControls_.erase(std::remove(failedControls_.begin(), failedControls_.end(), control),
+                          failedControls_.end());
+  }
+  std::vector<HtmlCommand> waiting;
+  for (auto it = parked_.begin(); it != parked_.end();) {
+    if (it->control == control) {
+      waiting.push_back(std::move(*it));
+      it = parked_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!made) return;
+  for (const HtmlCommand& command : waiting) RunNow(command);
 }

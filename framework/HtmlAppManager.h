@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "AppManager.h"
+#include "HtmlCommandTarget.h"
 #include "CommandQueue.h"
 #include "UniqueHandle.h"
 
@@ -20,6 +21,10 @@ class CHtmlAppManager : public CAppManager {
   BOOL PostCommand(const HtmlCommand& command);
   void ExecuteOneCommand();
   [[nodiscard]] std::size_t CommandCount() const { return queue_.Count(); }
+  // Navigate and set-silent commands that came before their control's
+  // browser; they run when a create command makes it, and are dropped when
+  // it fails. Browser thread only.
+  [[nodiscard]] std::size_t ParkedCount() const { return parked_.size(); }
 
   // Signalled once the thread's queue exists and queued commands are announced.
   [[nodiscard]] HANDLE ReadyEvent() const { return ready_.Get(); }
@@ -29,8 +34,16 @@ class CHtmlAppManager : public CAppManager {
 
  private:
   void Announce();
+  // A command that needs the control's browser: now, later or never.
+  void RunWithBrowser(const HtmlCommand& command);
+  void RunNow(const HtmlCommand& command);
+  // After a create command: run the parked commands of the control, or drop
+  // them (and any later ones) when it has no browser.
+  void SettleCreation(CHtmlCommandTarget* target);
 
   CommandQueue queue_;
+  std::vector<HtmlCommand> parked_;
+  std::vector<std::uintptr_t> failedControls_;
   UniqueKernelHandle ready_;
   std::vector<std::function<void()>> atLoopEnd_;
 };

@@ -11,8 +11,8 @@
 CWindowCtrl::CWindowCtrl() { SetClassName(L"ImageWnd"); }
 
 CWindowCtrl::~CWindowCtrl() {
-  HWND hwnd = hwnd_;
-  if (app_ && hwnd) app_->RemoveWindow(hwnd);
+  HWND hwnd = hwnd_.load();
+  if (CAppManager* app = app_.load(); app && hwnd) app->RemoveWindow(hwnd);
   // The window belongs to its thread's loop; it closes there, later.
   if (hwnd && IsWindow(hwnd)) PostMessageW(hwnd, WM_CLOSE, 0, 0);
 }
@@ -33,9 +33,9 @@ HWND CWindowCtrl::Create(DWORD exStyle, const wchar_t* className, const wchar_t*
                          DWORD style, int x, int y, int width, int height, HWND parent) {
   CAppManager* app = FindApp(GetCurrentThreadId());
   if (!app) return nullptr;
-  if (hwnd_ && IsWindow(hwnd_)) return hwnd_;
+  if (HWND existing = hwnd_.load(); existing && IsWindow(existing)) return existing;
   if (className && className[0]) SetClassName(className);
-  if (!RegisterWindowClass(className_)) return hwnd_;
+  if (!RegisterWindowClass(className_)) return hwnd_.load();
   app_ = app;
   HWND hwnd = CreateWindowExW(exStyle, className_, title, style, x, y, width, height, parent,
                               nullptr, AppInstance(), this);
@@ -46,7 +46,8 @@ HWND CWindowCtrl::Create(DWORD exStyle, const wchar_t* className, const wchar_t*
 
 INT_PTR CWindowCtrl::DoModal(const wchar_t* templateName, HWND parent) {
   CAppManager* app = FindApp(GetCurrentThreadId());
-  if (app && !(hwnd_ && IsWindow(hwnd_)) && RegisterWindowClass(className_)) {
+  const HWND existing = hwnd_.load();
+  if (app && !(existing && IsWindow(existing)) && RegisterWindowClass(className_)) {
     app_ = app;
     dialogResult_ = DialogBoxParamW(GetModuleHandleW(nullptr), templateName, parent,
                                     reinterpret_cast<DLGPROC>(&SharedWindowProc), 0);
@@ -80,17 +81,20 @@ LRESULT CWindowCtrl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 }
 
 void CWindowCtrl::ShowIfWindow(int showCommand) {
-  if (IsWindow(hwnd_)) ShowWindow(hwnd_, showCommand);
+  const HWND hwnd = hwnd_.load();
+  if (IsWindow(hwnd)) ShowWindow(hwnd, showCommand);
 }
 
 void CWindowCtrl::MoveToRect(const RECT& rect) {
-  if (IsWindow(hwnd_)) {
-    MoveWindow(hwnd_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+  const HWND hwnd = hwnd_.load();
+  if (IsWindow(hwnd)) {
+    MoveWindow(hwnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
   }
 }
 
 void CWindowCtrl::GetWindowRectIfWindow(RECT* rect) const {
-  if (IsWindow(hwnd_)) GetWindowRect(hwnd_, rect);
+  const HWND hwnd = hwnd_.load();
+  if (IsWindow(hwnd)) GetWindowRect(hwnd, rect);
 }
 
 bool IsClassRegistered(const wchar_t* className) { return IsClassNameListed(className); }

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+
 class CAppManager;
 
 // Binds one Win32 window to one object and turns its messages into virtual
@@ -42,18 +44,20 @@ class CWindowCtrl {
   void MoveToRect(const RECT& rect);
   void GetWindowRectIfWindow(RECT* rect) const;
 
-  [[nodiscard]] HWND GetHwnd() const { return hwnd_; }
-  [[nodiscard]] CAppManager* GetApp() const { return app_; }
+  [[nodiscard]] HWND GetHwnd() const { return hwnd_.load(); }
+  [[nodiscard]] CAppManager* GetApp() const { return app_.load(); }
   [[nodiscard]] const wchar_t* ClassName() const { return className_; }
   [[nodiscard]] INT_PTR DialogResult() const { return dialogResult_; }
 
   // Used by the shared window procedure and the application's window list.
   void Bind(HWND hwnd, CAppManager* app);
-  void ClearHwnd() { hwnd_ = nullptr; }
+  void ClearHwnd() { hwnd_.store(nullptr); }
 
  private:
-  HWND hwnd_ = nullptr;
-  CAppManager* app_ = nullptr;
+  // Atomic: the HTML control's window belongs to the browser thread, and the
+  // frame that owns the object reads its handle on the main thread.
+  std::atomic<HWND> hwnd_{nullptr};
+  std::atomic<CAppManager*> app_{nullptr};
   INT_PTR dialogResult_ = 0;
   wchar_t className_[kClassNameCapacity];
 };

@@ -7,6 +7,7 @@
 ;   VD_OUT_FILE      the installer to write
 ;   VD_CLIENT_EXE    vd.exe to package
 ;   VD_UNINSTALL_EXE vd_uninstall.exe to package
+;   VD_FOLDER_RULE_DLL the uninstaller's folder rule, for the installer's use
 ;   VD_ICON          the client's icon
 ;   VD_HEADER_BMP    150x57 header picture
 ;   VD_WELCOME_BMP   164x314 welcome and finish picture
@@ -64,73 +65,23 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${GAME_VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${GAME_VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "© ${PUBLISHER}"
 
-; Replaces the path on the stack by 1 when it is a folder, else by 0 (a
-; file, or nothing there).
-Function IsFolder
-  Exch $R0
-  System::Call "kernel32::GetFileAttributesW(w R0) i .R0"
-  ${If} $R0 = -1
-    StrCpy $R0 0
-  ${Else}
-    IntOp $R0 $R0 & 0x10
-    ${If} $R0 <> 0
-      StrCpy $R0 1
-    ${EndIf}
-  ${EndIf}
-  Exch $R0
-FunctionEnd
-
 ; The uninstaller deletes everything in the folder it runs from, so the
-; installer may only use a folder that is missing, empty, or an earlier
-; installation: vd.exe or vd_uninstall.exe beside nothing but the files an
-; installation holds; and never a folder the uninstaller keeps (the user's
-; and the system's own). Leaves 1 in $R0 when $INSTDIR may be used, else 0.
+; installer goes by the uninstaller's own rule, built into vd_folder_rule.dll:
+; it installs into a folder of the game's name inside the chosen one (unless
+; the chosen one ends with it or holds an earlier installation), and only
+; where the uninstaller could remove the installation again. Sets $INSTDIR
+; to that folder and leaves 1 in $R0, or leaves $INSTDIR and 0 in $R0.
 Function CheckInstallFolder
   Push $R1
   Push $R2
-  Push $R3
-  Push $R4
-  Push $R5
-  StrCpy $R0 1
-  Push "$INSTDIR"
-  Call IsFolder
-  Pop $R1
-  ${If} $R1 == 1
-    StrCpy $R3 0 ; a program of an earlier installation was seen
-    StrCpy $R4 0 ; anything was seen
-    FindFirst $R1 $R2 "$INSTDIR\*.*"
-    ${DoUntil} $R2 == ""
-      ${If} $R2 != "."
-      ${AndIf} $R2 != ".."
-        StrCpy $R4 1
-        Push "$INSTDIR\$R2"
-        Call IsFolder
-        Pop $R5
-        ${If} $R5 == 1
-          StrCpy $R0 0
-        ${ElseIf} $R2 == "vd.exe"
-        ${OrIf} $R2 == "vd_uninstall.exe"
-          StrCpy $R3 1
-        ${ElseIf} $R2 != "Config.ini"
-        ${AndIf} $R2 != "korvan_uninstall.bat"
-          StrCpy $R0 0
-        ${EndIf}
-      ${EndIf}
-      FindNext $R1 $R2
-    ${Loop}
-    FindClose $R1
-    ; Settings alone, without our programs, are somebody else's.
-    ${If} $R4 == 1
-    ${AndIf} $R3 == 0
-      StrCpy $R0 0
-    ${EndIf}
-  ${ElseIf} ${FileExists} "$INSTDIR"
+  ; Through a register: a quote in the folder's name would end a literal.
+  StrCpy $R2 $INSTDIR
+  System::Call "$PLUGINSDIR\vd_folder_rule.dll::ChooseInstallFolder(w R2, w .R1, i ${NSIS_MAX_STRLEN}) i .R0 ?u"
+  ${If} $R0 == 1
+    StrCpy $INSTDIR $R1
+  ${Else}
     StrCpy $R0 0
   ${EndIf}
-  Call RefuseUserAndSystemFolders
-  Pop $R5
-  Pop $R4
-  Pop $R3
   Pop $R2
   Pop $R1
 FunctionEnd
@@ -173,50 +124,6 @@ Function RequestedFolder
   Exch $0
 FunctionEnd
 
-; Clears $R0 when $INSTDIR is the folder on the stack or lies above it.
-Function RefuseAtOrAbove
-  Exch $0
-  Push $1
-  Push $2
-  ${If} $0 != ""
-    StrLen $1 $INSTDIR
-    StrCpy $2 $0 $1
-    ${If} $2 == $INSTDIR
-      StrCpy $2 $0 1 $1
-      ${If} $2 == ""
-      ${OrIf} $2 == "\"
-        StrCpy $R0 0
-      ${EndIf}
-    ${EndIf}
-  ${EndIf}
-  Pop $2
-  Pop $1
-  Pop $0
-FunctionEnd
-
-!macro RefuseAtOrAbove FOLDER
-  Push "${FOLDER}"
-  Call RefuseAtOrAbove
-!macroend
-
-; vd_uninstall never empties these folders nor one above them, so an
-; installation there could not be removed.
-Function RefuseUserAndSystemFolders
-  Push $0
-  !insertmacro RefuseAtOrAbove "$PROFILE"
-  !insertmacro RefuseAtOrAbove "$DESKTOP"
-  !insertmacro RefuseAtOrAbove "$DOCUMENTS"
-  !insertmacro RefuseAtOrAbove "$APPDATA"
-  !insertmacro RefuseAtOrAbove "$LOCALAPPDATA"
-  !insertmacro RefuseAtOrAbove "$WINDIR"
-  !insertmacro RefuseAtOrAbove "$PROGRAMFILES32"
-  !insertmacro RefuseAtOrAbove "$PROGRAMFILES64"
-  ReadRegStr $0 HKCU "Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders" "{374DE290-123F-4565-9164-39C4925E467B}"
-  ExpandEnvStrings $0 $0
-  !insertmacro RefuseAtOrAbove "$0"
-  Pop $0
-FunctionEnd
-
 Function TellFolderRefused
   ${IfNot} ${Silent}
     MessageBox MB_OK|MB_ICONSTOP "不能安装到“$INSTDIR”：卸载${GAME_TITLE}时会删除整个安装文件夹。请选择一个空文件夹或新文件夹。"
@@ -225,6 +132,8 @@ FunctionEnd
 
 Function .onInit
   SetShellVarContext current
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\vd_folder_rule.dll" "${VD_FOLDER_RULE_DLL}"
   ${If} ${Silent}
     Call RequestedFolder
     Pop $0

@@ -4,10 +4,7 @@
 #include <atomic>
 #include <string>
 
-// Beside Config.ini; the uninstaller deletes it with the folder.
-inline constexpr wchar_t kKeptReportsFileName[] = L"KeptReports.dat";
-// While the file is rewritten; renamed onto it when complete.
-inline constexpr wchar_t kKeptReportsNewFileName[] = L"KeptReports.dat.new";
+#include "KeptReports.h"
 
 // The reports of one installation folder that could not be sent, to be sent
 // later. A report that reached the server counts as delivered whatever the

@@ -16,6 +16,12 @@ struct KeptReport {
   }
 };
 
+// Beside Config.ini; the uninstaller deletes it with the folder, and both the
+// installer and the uninstaller count it among an installation's files.
+inline constexpr wchar_t kKeptReportsFileName[] = L"KeptReports.dat";
+// While the file is rewritten; renamed onto it when complete.
+inline constexpr wchar_t kKeptReportsNewFileName[] = L"KeptReports.dat.new";
+
 inline constexpr std::size_t kKeptReportLimit = 64;
 inline constexpr std::uint64_t kKeptReportMaxAgeSeconds = 30ULL * 24 * 60 * 60;
 // A longer body is not kept; real bodies are a few hundred bytes.

@@ -101,6 +101,11 @@ class Parser {
       waitMs_ = 0;
       return nullptr;
     }
+    if (word == "refuse") {
+      if (rest != "create") return "refuse takes create";
+      result_.script.refuseCreation = true;
+      return nullptr;
+    }
     if (!page_) return "a page line must come first";
     if (word == "title") {
       page_->title = Text(rest);
@@ -121,6 +126,7 @@ class Parser {
       return nullptr;
     }
     if (word == "load") return ParseDelay(rest, page_->loadMs) ? nullptr : "load needs milliseconds";
+    if (word == "hang") return ParseDelay(rest, page_->hangMs) ? nullptr : "hang needs milliseconds";
     if (word == "error") {
       long status = 0;
       if (!ParseNumber(rest, status)) return "error needs a status number";

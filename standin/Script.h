@@ -36,12 +36,14 @@ struct ScriptPage {
   std::vector<std::wstring> frames;  // frame URLs, loaded in this order
   bool flash = false;
   int loadMs = 0;  // between BeforeNavigate2 and the page's completion
+  int hangMs = 0;  // the navigation blocks its thread this long before anything fires
   std::optional<long> errorStatus;  // the navigation fails with this status
   std::vector<ScriptAction> actions;
 };
 
 struct Script {
   std::vector<ScriptPage> pages;
+  bool refuseCreation = false;  // the control cannot be created at all
 };
 
 struct ScriptProblem {

@@ -30,6 +30,10 @@ std::wstring RectText(LPCRECT r) {
 HRESULT CreateStandinBrowser(REFIID iid, void** out) {
   ComPtr<StandinBrowser> browser = ComPtr<StandinBrowser>::Attach(new (std::nothrow) StandinBrowser());
   if (!browser) return E_OUTOFMEMORY;
+  if (browser->RefusesCreation()) {
+    LogCall("IClassFactory::CreateInstance", L"refused by the script");
+    return E_FAIL;
+  }
   return browser->QueryInterface(iid, out);
 }
 

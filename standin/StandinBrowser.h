@@ -34,6 +34,9 @@ class StandinBrowser final : public IOleObject,
   StandinBrowser();
   ~StandinBrowser() override;
 
+  // The script's "refuse create": the class factory fails instead.
+  [[nodiscard]] bool RefusesCreation() const { return script_.refuseCreation; }
+
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
   ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }

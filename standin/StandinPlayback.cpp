@@ -31,6 +31,12 @@ class FrameObject final : public DispatchStub<IDispatch>, public RefCounted {
 void StandinBrowser::StartNavigation(const std::wstring& url) {
   ++generation_;
   loadingPage_ = FindPage(script_, url);
+  if (loadingPage_ && loadingPage_->hangMs > 0) {
+    // A control stuck inside a navigation: its thread answers nothing meanwhile.
+    LogCall("hang", std::to_wstring(loadingPage_->hangMs) + L" ms in " + Quoted(url.c_str()));
+    Sleep(static_cast<DWORD>(loadingPage_->hangMs));
+    LogCall("hang over", Quoted(url.c_str()));
+  }
   loadingUrl_ = url;
   frames_.clear();
   if (loadingPage_)

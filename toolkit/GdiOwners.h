@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 // GDI+ headers need min/max in scope and are not self-contained.
 #include <algorithm>
@@ -24,6 +25,10 @@ using PenPtr = std::unique_ptr<Gdiplus::Pen>;
 // life: GDI+ may read the stream again long after loading.
 struct ImageDeleter {
   ComPtr<IStream> stream;
+  // A number of its own for every image the toolkit makes (LoadPngImage,
+  // CropImage): a new image at a freed one's address is still told apart.
+  // 0 for images made elsewhere.
+  std::uint32_t serial = 0;
   void operator()(Gdiplus::Image* image) const { delete image; }
 };
 using ImagePtr = std::unique_ptr<Gdiplus::Image, ImageDeleter>;

@@ -47,7 +47,7 @@ LRESULT CImageCtrl::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND hwnd = GetHwnd();
   switch (message) {
     case WM_NCCREATE:
-      paint.hwnd = hwnd;
+      paint.AttachWindow(hwnd);
       BindHooks();
       SetWindowLongPtrW(hwnd, GWL_STYLE,
                         (GetWindowLongPtrW(hwnd, GWL_STYLE) & kStyleMask) | kStyleAdded);

@@ -3,6 +3,6 @@
 CImageCtrlEx::CImageCtrlEx() { SetClassName(L"ImageList"); }
 
 LRESULT CImageCtrlEx::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) paint.hwnd = GetHwnd();
+  if (message == WM_NCCREATE) paint.AttachWindow(GetHwnd());
   return paint.HandleMessage(message, wParam, lParam) ? 1 : 0;
 }

@@ -46,8 +46,12 @@ bool CImageDialog::RunModalLoop() {
   HWND dialog = GetHwnd();
   modalRunning = true;
   MSG msg;
-  // A WM_QUIT taken here ends the loop and is not posted again.
-  while (modalRunning && GetMessageW(&msg, nullptr, 0, 0) != 0) {
+  bool quit = false;
+  while (modalRunning) {
+    if (GetMessageW(&msg, nullptr, 0, 0) == 0) {
+      quit = true;
+      break;
+    }
     if (app->PreTranslateOwn(&msg) == 0) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
@@ -55,5 +59,7 @@ bool CImageDialog::RunModalLoop() {
     if (!IsWindow(dialog)) break;
   }
   modalRunning = false;
+  // The quit was meant for the loop around this one, which ends in turn.
+  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
   return true;
 }

@@ -18,33 +18,23 @@ void PrepareGraphics(Gdiplus::Graphics& graphics, HDC dc) {
   graphics.SetSmoothingMode(kSmoothing);
 }
 
-std::uintptr_t TextHash(const wchar_t* text) {
-  std::uintptr_t hash = 1469598103u;
-  for (; *text; ++text) hash = (hash ^ static_cast<std::uintptr_t>(*text)) * 16777619u;
-  return hash;
-}
-
 template <typename T>
 std::uintptr_t Bits(T value) {
   return static_cast<std::uintptr_t>(value);
 }
 
-template <typename T>
-std::uintptr_t Address(const T* pointer) {
-  return reinterpret_cast<std::uintptr_t>(pointer);
-}
-
-// Brushes and images replaced in place may reuse a freed address, so the
-// colour and size go into the cache key too.
-std::uintptr_t BrushColor(Gdiplus::Brush* brush) {
-  if (!brush || brush->GetType() != Gdiplus::BrushTypeSolidColor) return 0;
+// A solid brush by its colour; false for other brushes, which can change in
+// ways a key cannot see.
+bool BrushKey(Gdiplus::Brush* brush, std::vector<std::uintptr_t>* key) {
+  if (!brush) {
+    key->push_back(0);
+    return true;
+  }
+  if (brush->GetType() != Gdiplus::BrushTypeSolidColor) return false;
   Gdiplus::Color color;
   static_cast<Gdiplus::SolidBrush*>(brush)->GetColor(&color);
-  return color.GetValue();
-}
-
-std::uintptr_t ImageSize(Gdiplus::Image* image) {
-  return image ? (static_cast<std::uintptr_t>(image->GetWidth()) << 16) ^ image->GetHeight() : 0;
+  key->insert(key->end(), {1, Bits(color.GetValue())});
+  return true;
 }
 
 }  // namespace
@@ -64,13 +54,28 @@ void CImagePaint::Redraw(const RECT& rect) {
   }
 }
 
+void CImagePaint::ResetMouseState() {
+  captured = false;
+  leftPressed = false;
+  pressRect = {};
+  rightPressed = false;
+  tracking = false;
+  rightPressRect = {};
+  hover = nullptr;
+  mouseX = -1;
+  mouseY = -1;
+}
+
+void CImagePaint::AttachWindow(HWND window) {
+  ResetMouseState();
+  hwnd = window;
+}
+
 void CImagePaint::Clear() {
   statics.clear();
   buttons.clear();
   progressBars.clear();
-  hover = nullptr;
-  mouseX = -1;
-  mouseY = -1;
+  ResetMouseState();
   hwnd = nullptr;
   backgroundBrush.reset();
   layered = false;
@@ -79,8 +84,6 @@ void CImagePaint::Clear() {
   backgroundCache_.reset();
   backgroundKey_.clear();
 }
-
-void CImagePaint::InvalidateBackground() { backgroundKey_.clear(); }
 
 void CImagePaint::DrawBackgroundLayer(Gdiplus::Graphics& graphics, const RECT& client,
                                       const RECT* dirty) {
@@ -138,38 +141,65 @@ void CImagePaint::Paint() {
   EndPaint(hwnd, &ps);
 }
 
-bool CImagePaint::BackgroundCacheFits(int width, int height) {
-  std::vector<std::uintptr_t> key = {Bits(width), Bits(height), Bits(fillBackground),
-                                     Address(backgroundBrush.get()),
-                                     BrushColor(backgroundBrush.get()),
-                                     Bits(static_cast<bool>(onPaintBackground))};
-  for (auto& s : statics) {
-    key.insert(key.end(),
-               {Address(s.get()), Bits(s->rect.left), Bits(s->rect.top), Bits(s->rect.right),
-                Bits(s->rect.bottom), Bits(s->visible), Bits(s->edgeSafeStretch),
-                Address(s->image.get()), ImageSize(s->image.get()), BrushColor(s->textBrush.get()),
-                BrushColor(s->backgroundBrush.get()), Address(s->customFont), Bits(s->textAlign),
-                Bits(s->textLeftInset), TextHash(s->text)});
+bool CImagePaint::BackgroundKey(int width, int height, std::vector<std::uintptr_t>* key) const {
+  // What a hook draws is known only to the hook.
+  if (onPaintBackground) return false;
+  key->insert(key->end(), {Bits(width), Bits(height), Bits(fillBackground)});
+  if (!BrushKey(backgroundBrush.get(), key)) return false;
+  for (const auto& s : statics) {
+    // A borrowed font may be replaced at the same address.
+    if (s->customFont) return false;
+    const ImagePtr& image = s->image;
+    if (image && image.get_deleter().serial == 0) return false;
+    key->insert(key->end(),
+                {Bits(s->rect.left), Bits(s->rect.top), Bits(s->rect.right), Bits(s->rect.bottom),
+                 Bits(s->visible), Bits(s->edgeSafeStretch), Bits(s->textAlign),
+                 Bits(s->textLeftInset), image ? Bits(image.get_deleter().serial) : 0});
+    if (!BrushKey(s->textBrush.get(), key) || !BrushKey(s->backgroundBrush.get(), key)) {
+      return false;
+    }
+    for (const wchar_t* c = s->text; *c; ++c) key->push_back(Bits(*c));
+    key->push_back(0);
   }
-  const bool fits = backgroundCache_ && key == backgroundKey_;
+  return true;
+}
+
+bool CImagePaint::KeepBackground(std::vector<std::uintptr_t>&& key, const DibSurface& like) {
+  if (backgroundCache_ && key == backgroundKey_) return true;
+  // No key until the picture it describes exists: a failed allocation must
+  // not leave an old picture behind a new key.
+  backgroundKey_.clear();
+  backgroundCache_ = std::make_unique<DibSurface>(like.Dc(), like.Width(), like.Height());
+  if (!backgroundCache_->Valid()) {
+    backgroundCache_.reset();
+    return false;
+  }
+  backgroundCache_->Fill(0);
+  {
+    Gdiplus::Graphics graphics(backgroundCache_->Dc());
+    PrepareGraphics(graphics, backgroundCache_->Dc());
+    DrawBackgroundLayer(graphics, RECT{0, 0, like.Width(), like.Height()}, nullptr);
+  }
   backgroundKey_ = std::move(key);
-  return fits;
+  return true;
 }
 
 void CImagePaint::RenderLayered(DibSurface& frame) {
+  if (!frame.Valid()) return;
   const int width = frame.Width();
   const int height = frame.Height();
-  if (!frame.Valid()) return;
-  if (!BackgroundCacheFits(width, height)) {
-    backgroundCache_ = std::make_unique<DibSurface>(frame.Dc(), width, height);
-    backgroundCache_->Fill(0);
-    Gdiplus::Graphics graphics(backgroundCache_->Dc());
-    PrepareGraphics(graphics, backgroundCache_->Dc());
-    DrawBackgroundLayer(graphics, RECT{0, 0, width, height}, nullptr);
+  std::vector<std::uintptr_t> key;
+  const bool kept = BackgroundKey(width, height, &key) && KeepBackground(std::move(key), frame);
+  if (kept) {
+    frame.CopyFrom(*backgroundCache_);
+  } else {
+    backgroundCache_.reset();
+    backgroundKey_.clear();
+    frame.Fill(0);
   }
-  frame.CopyFrom(*backgroundCache_);
   Gdiplus::Graphics graphics(frame.Dc());
   PrepareGraphics(graphics, frame.Dc());
+  if (!kept) DrawBackgroundLayer(graphics, RECT{0, 0, width, height}, nullptr);
   DrawElementLayer(graphics, nullptr);
 }
 

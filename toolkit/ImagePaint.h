@@ -41,10 +41,9 @@ class CImagePaint {
   void SetBackgroundColor(Gdiplus::ARGB color);
   void Redraw(const RECT& rect);
   void Clear();
-  // The layered path keeps the background, onPaintBackground and statics
-  // rendered; call this when something they draw changes in a way the
-  // container cannot see (a brush recoloured in place, other hook output).
-  void InvalidateBackground();
+  // The container's window, made anew: no mouse state of an earlier window
+  // carries over (a kept "tracking" would never ask for WM_MOUSELEAVE again).
+  void AttachWindow(HWND window);
 
   CImageButton* AddButton(int id, int normalId, int hoverId, int pressedId, int fourthId,
                           const RECT& rect);
@@ -102,8 +101,14 @@ class CImagePaint {
  private:
   void DrawBackgroundLayer(Gdiplus::Graphics& graphics, const RECT& client, const RECT* dirty);
   void DrawElementLayer(Gdiplus::Graphics& graphics, const RECT* dirty);
-  [[nodiscard]] bool BackgroundCacheFits(int width, int height);
   void StorePoint(LPARAM lParam);
+  void ResetMouseState();
+  // What the background layer draws, by value; false when part of it cannot
+  // be proven unchanged between two pictures.
+  [[nodiscard]] bool BackgroundKey(int width, int height, std::vector<std::uintptr_t>* key) const;
+  // The kept background for key, rendered anew when it is not that one;
+  // false when it could not be made.
+  [[nodiscard]] bool KeepBackground(std::vector<std::uintptr_t>&& key, const DibSurface& like);
   [[nodiscard]] bool Owns(const CImageButton* button) const;
   [[nodiscard]] bool OnSetCursor();
   [[nodiscard]] bool OnMouseMove();
@@ -119,6 +124,8 @@ class CImagePaint {
   std::unique_ptr<DibSurface> frame_;
   HWND shownHwnd_ = nullptr;
   BYTE shownAlpha_ = 0;
+  // The background, onPaintBackground and the statics rendered once and
+  // reused while their key stays the same.
   std::unique_ptr<DibSurface> backgroundCache_;
   std::vector<std::uintptr_t> backgroundKey_;
 };

@@ -58,14 +58,12 @@ CImageStatic* CImagePaint::AddStatic(int imageId, int id, bool edgeSafeStretch,
   target->id = id;
   target->edgeSafeStretch = edgeSafeStretch;
   target->image = LoadPngImage(imageId);
-  InvalidateBackground();
   return target;
 }
 
 CImageStatic* CImagePaint::FindStatic(int id) const { return FindById(statics, id); }
 
 bool CImagePaint::RemoveStatic(int id) {
-  InvalidateBackground();
   return EraseById(statics, id);
 }
 

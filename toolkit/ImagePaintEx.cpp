@@ -92,6 +92,13 @@ void CImagePaintEx::SetHoverColor(Gdiplus::ARGB color) {
   hoverBrush.reset(new Gdiplus::SolidBrush(Gdiplus::Color(color)));
 }
 
+void CImagePaintEx::AttachWindow(HWND window) {
+  tracking = false;
+  mouseX = -1;
+  mouseY = -1;
+  hwnd = window;
+}
+
 void CImagePaintEx::Clear() {
   RemoveAllItems();
   backgroundBrush.reset();

@@ -29,6 +29,8 @@ class CImagePaintEx {
   void SetBackgroundColor(Gdiplus::ARGB color);
   void SetHoverColor(Gdiplus::ARGB color);
   void Clear();
+  // The list's window, made anew: no mouse state of an earlier one carries over.
+  void AttachWindow(HWND window);
   // True when the message counts as handled.
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // Sum of the heights of the visible rows.

@@ -1,5 +1,6 @@
 #include "SkinImage.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -10,7 +11,16 @@ struct GlobalTraits {
   static void Free(Handle h) { GlobalFree(h); }
 };
 
+std::atomic<std::uint32_t> g_imageSerial{0};
+
 }  // namespace
+
+std::uint32_t NextImageSerial() {
+  std::uint32_t serial = ++g_imageSerial;
+  // After four thousand million images the count starts again above 0.
+  while (serial == 0) serial = ++g_imageSerial;
+  return serial;
+}
 
 ImagePtr LoadPngImage(int id) {
   if (id == 0) return nullptr;
@@ -33,7 +43,7 @@ ImagePtr LoadPngImage(int id) {
         (void)block.Release();
         std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(stream.Get(), TRUE));
         if (image->GetLastStatus() == Gdiplus::Ok) {
-          result = ImagePtr(image.release(), ImageDeleter{stream});
+          result = ImagePtr(image.release(), ImageDeleter{stream, NextImageSerial()});
         }
       }
     }
@@ -52,5 +62,5 @@ ImagePtr CropImage(Gdiplus::Image* source, int x, int width, int height) {
     Gdiplus::TextureBrush brush(source, Gdiplus::Rect(x, 0, width, height), nullptr);
     graphics.FillRectangle(&brush, 0, 0, width, height);
   }
-  return ImagePtr(bitmap.release(), ImageDeleter{});
+  return ImagePtr(bitmap.release(), ImageDeleter{nullptr, NextImageSerial()});
 }

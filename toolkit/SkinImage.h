@@ -8,3 +8,6 @@
 // A width by height 32-bit ARGB copy of source's slice starting x pixels from
 // its left edge, alpha included; null when source is null.
 [[nodiscard]] ImagePtr CropImage(Gdiplus::Image* source, int x, int width, int height);
+
+// A serial for ImageDeleter that no image has had before; never 0.
+[[nodiscard]] std::uint32_t NextImageSerial();

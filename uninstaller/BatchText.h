@@ -11,6 +11,9 @@ namespace uninstall {
 
 // The batch file's bytes, its terminating zero included; none when the text
 // would not fit its 1024-byte buffer. A batch never acts on a cut path.
-[[nodiscard]] std::optional<std::string> BuildSelfDeleteBatchText(std::string_view folder);
+// With removeEmptyParent the last line also removes the folder around the
+// installation folder when nothing else is left in it.
+[[nodiscard]] std::optional<std::string> BuildSelfDeleteBatchText(std::string_view folder,
+                                                                  bool removeEmptyParent = false);
 
 }  // namespace uninstall

@@ -6,50 +6,69 @@
 #include <vector>
 
 #include "InstallFolderRules.h"
+#include "KnownFolders.h"
 #include "PathRules.h"
+#include "TreeBounds.h"
 #include "UninstallNames.h"
+#include "Win32Handles.h"
+
+using uninstall::FolderEntry;
+using uninstall::FolderFacts;
+using uninstall::PathForms;
+using uninstall::Presence;
+
+PathForms PathFormsOf(const std::wstring& path) {
+  PathForms forms{path, {}};
+  std::wstring existing = path;
+  std::wstring rest;
+  for (;;) {
+    if (auto resolved = ResolvedPath(existing)) {
+      forms.resolved = *resolved + rest;
+      return forms;
+    }
+    const auto cut = existing.find_last_of(L"\\/");
+    if (cut == std::wstring::npos || cut < 3) return forms;
+    rest = existing.substr(cut) + rest;
+    existing.resize(cut);
+  }
+}
+
+std::vector<PathForms> GuardedFolders() {
+  std::vector<PathForms> guarded;
+  for (auto& path : KnownFolderPaths()) guarded.push_back(PathFormsOf(path));
+  return guarded;
+}
 
 namespace {
 
-void AddSpecialFolder(int csidl, std::vector<std::wstring>* folders) {
-  wchar_t path[MAX_PATH] = {};
-  if (SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE) && path[0]) folders->push_back(path);
+Presence PresenceOf(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Presence::Missing : Presence::Other;
+  }
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? Presence::Folder : Presence::Other;
 }
 
-// FOLDERID_Downloads, spelt out: the import library keeps it in a 35 KB
-// table of identifiers that would all come along with it.
-constexpr KNOWNFOLDERID kDownloadsFolder = {
-    0x374de290, 0x123f, 0x4565, {0x91, 0x64, 0x39, 0xc4, 0x92, 0x5e, 0x46, 0x7b}};
-
-void AddDownloadsFolder(std::vector<std::wstring>* folders) {
-  PWSTR path = nullptr;
-  if (SUCCEEDED(SHGetKnownFolderPath(kDownloadsFolder, 0, nullptr, &path)) && path) folders->push_back(path);
-  CoTaskMemFree(path);
+std::vector<FolderEntry> EntriesOf(const std::wstring& folder) {
+  std::vector<FolderEntry> entries;
+  WIN32_FIND_DATAW data;
+  UniqueFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find) return entries;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    entries.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(find.Get(), &data));
+  return entries;
 }
 
-void AddEnvironmentFolder(const wchar_t* name, std::vector<std::wstring>* folders) {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD length = GetEnvironmentVariableW(name, path, MAX_PATH);
-  if (length > 0 && length < MAX_PATH) folders->push_back(path);
-}
-
-std::vector<std::wstring> GuardedFolders() {
-  std::vector<std::wstring> folders;
-  for (int csidl : {CSIDL_PROFILE, CSIDL_DESKTOPDIRECTORY, CSIDL_PERSONAL, CSIDL_WINDOWS, CSIDL_SYSTEM,
-                    CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_COMMON_DESKTOPDIRECTORY,
-                    CSIDL_COMMON_DOCUMENTS})
-    AddSpecialFolder(csidl, &folders);
-  AddDownloadsFolder(&folders);
-  // A 32-bit program sees the x86 folder as CSIDL_PROGRAM_FILES.
-  AddEnvironmentFolder(L"ProgramW6432", &folders);
-  return folders;
-}
-
-bool HoldsFile(const std::wstring& folder, const wchar_t* name) {
-  const auto path = uninstall::JoinPath(folder, name);
-  if (!path) return false;
-  const DWORD attributes = GetFileAttributesW(path->c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+FolderFacts FactsOf(const std::wstring& folder) {
+  FolderFacts facts;
+  facts.folder = PathFormsOf(folder);
+  facts.presence = PresenceOf(folder);
+  if (facts.presence == Presence::Folder) facts.entries = EntriesOf(folder);
+  return facts;
 }
 
 }  // namespace
@@ -62,9 +81,27 @@ std::wstring GetInstallFolder() {
 }
 
 bool IsClientInstallation(const std::wstring& folder) {
-  uninstall::FolderFacts facts;
-  facts.folder = folder;
-  facts.holdsClient = HoldsFile(folder, uninstall::kClientExeName);
+  FolderFacts facts = FactsOf(folder);
   facts.guardedFolders = GuardedFolders();
   return uninstall::IsDeletableInstallation(facts);
+}
+
+std::optional<std::wstring> ChooseInstallTarget(const std::wstring& chosen) {
+  const FolderFacts chosenFacts = FactsOf(chosen);
+  if (chosenFacts.presence == Presence::Other) return std::nullopt;
+  const bool earlier =
+      chosenFacts.presence == Presence::Folder && uninstall::HoldsOnlyAnInstallation(chosenFacts.entries);
+  const std::wstring target = uninstall::InstallTargetFor(chosen, earlier);
+  FolderFacts facts = FactsOf(target);
+  facts.guardedFolders = GuardedFolders();
+  if (!uninstall::IsUsableInstallTarget(facts)) return std::nullopt;
+  return target;
+}
+
+bool LiesInMakerFolder(const std::wstring& folder) {
+  wchar_t local[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, local, CSIDL_LOCAL_APPDATA, FALSE) || !local[0]) return false;
+  const auto maker = uninstall::JoinPath(local, uninstall::kMakerFolderName);
+  const std::wstring parent = uninstall::FolderOfModulePath(folder);
+  return maker && !parent.empty() && uninstall::IsSameFolder(PathFormsOf(parent), PathFormsOf(*maker));
 }

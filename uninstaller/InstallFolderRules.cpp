@@ -1,17 +1,19 @@
 #include "InstallFolderRules.h"
 
+#include <algorithm>
+
+#include "UninstallNames.h"
+
 namespace uninstall {
 namespace {
+
+wchar_t Folded(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
 // Backslashes only, no trailing ones, ASCII letters folded: Windows compares
 // paths without regard to case.
 std::wstring Normalized(std::wstring_view path) {
   std::wstring out;
-  for (wchar_t c : path) {
-    if (c == L'/') c = L'\\';
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    out += c;
-  }
+  for (wchar_t c : path) out += c == L'/' ? L'\\' : Folded(c);
   while (!out.empty() && out.back() == L'\\') out.pop_back();
   for (std::wstring_view prefix : {L"\\\\?\\unc\\", L"\\\\?\\"}) {
     if (out.compare(0, prefix.size(), prefix) == 0) {
@@ -39,6 +41,27 @@ bool HasDotComponent(const std::wstring& path) {
   }
 }
 
+bool IsFullPath(const std::wstring& path) {
+  return (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') || path.compare(0, 2, L"\\\\") == 0;
+}
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  }
+  return true;
+}
+
+// The normalized, non-empty forms of a path.
+std::vector<std::wstring> Forms(const PathForms& path) {
+  std::vector<std::wstring> forms;
+  for (const auto* form : {&path.written, &path.resolved}) {
+    if (!form->empty()) forms.push_back(Normalized(*form));
+  }
+  return forms;
+}
+
 }  // namespace
 
 bool IsDriveRoot(std::wstring_view folder) {
@@ -58,14 +81,80 @@ bool IsWithinFolder(std::wstring_view path, std::wstring_view folder) {
   return !base.empty() && IsSameOrAbove(base, Normalized(path));
 }
 
-bool IsDeletableInstallation(const FolderFacts& facts) {
-  if (!facts.holdsClient || IsDriveRoot(facts.folder)) return false;
-  const std::wstring folder = Normalized(facts.folder);
-  if (folder.find(L'\\') == std::wstring::npos || HasDotComponent(folder)) return false;
-  for (const auto& guarded : facts.guardedFolders) {
-    if (!guarded.empty() && IsSameOrAbove(folder, Normalized(guarded))) return false;
+bool IsSameFolder(const PathForms& a, const PathForms& b) {
+  for (const auto& x : Forms(a)) {
+    for (const auto& y : Forms(b)) {
+      if (x == y) return true;
+    }
   }
-  return true;
+  return false;
+}
+
+bool IsGuardedFolder(const PathForms& folder, const std::vector<PathForms>& guarded) {
+  const auto forms = Forms(folder);
+  if (forms.empty()) return true;
+  for (const auto& form : forms) {
+    if (!IsFullPath(form) || IsDriveRoot(form) || HasDotComponent(form)) return true;
+    for (const auto& other : guarded) {
+      for (const auto& guardedForm : Forms(other)) {
+        if (IsSameOrAbove(form, guardedForm)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool IsInstallationFile(const FolderEntry& entry) {
+  if (entry.isFolder) return false;
+  for (const wchar_t* name : kInstallationFileNames) {
+    if (SameName(entry.name, name)) return true;
+  }
+  return false;
+}
+
+bool HoldsOnlyAnInstallation(const std::vector<FolderEntry>& entries) {
+  bool program = false;
+  for (const auto& entry : entries) {
+    if (!IsInstallationFile(entry)) return false;
+    for (const wchar_t* name : kProgramFileNames) program = program || SameName(entry.name, name);
+  }
+  return program;
+}
+
+bool IsDeletableInstallation(const FolderFacts& facts) {
+  if (facts.presence != Presence::Folder || IsGuardedFolder(facts.folder, facts.guardedFolders)) return false;
+  for (const auto& entry : facts.entries) {
+    if (!entry.isFolder && SameName(entry.name, kClientExeName)) return true;
+  }
+  return HoldsOnlyAnInstallation(facts.entries);
+}
+
+std::wstring InstallTargetFor(std::wstring_view chosen, bool chosenHoldsInstallation) {
+  while (!chosen.empty() && (chosen.back() == L'\\' || chosen.back() == L'/')) chosen.remove_suffix(1);
+  std::wstring target(chosen);
+  if (chosenHoldsInstallation) return target;
+  const auto cut = chosen.find_last_of(L"\\/");
+  const auto last = cut == std::wstring_view::npos ? chosen : chosen.substr(cut + 1);
+  if (SameName(last, kGameTitle)) return target;
+  return target + L"\\" + kGameTitle;
+}
+
+bool IsUsableInstallTarget(const FolderFacts& facts) {
+  if (IsGuardedFolder(facts.folder, facts.guardedFolders)) return false;
+  // The uninstaller finds its folder in a 260-character buffer and writes the
+  // batch file there.
+  std::size_t longestName = 0;
+  for (const wchar_t* name : kInstallationFileNames) longestName = std::max(longestName, std::wstring_view(name).size());
+  if (facts.folder.written.size() + 1 + longestName >= kPathCapacity) return false;
+  switch (facts.presence) {
+    case Presence::Missing:
+      return true;
+    case Presence::Folder:
+      return facts.entries.empty() || HoldsOnlyAnInstallation(facts.entries);
+    case Presence::Other:
+      break;
+  }
+  return false;
 }
 
 }  // namespace uninstall

@@ -32,9 +32,9 @@ std::optional<std::string> BatchFolderText(const std::wstring& folder) {
   return ExactAnsi(shortForm);
 }
 
-void WriteSelfDeleteBatch(std::string folder) {
+void WriteSelfDeleteBatch(std::string folder, bool removeEmptyParent) {
   const auto path = uninstall::BatchFilePath(folder);
-  const auto text = uninstall::BuildSelfDeleteBatchText(folder);
+  const auto text = uninstall::BuildSelfDeleteBatchText(folder, removeEmptyParent);
   if (!path || !text) return;
   {
     UniqueCFile file(std::fopen(path->c_str(), "wb"));
@@ -46,5 +46,5 @@ void WriteSelfDeleteBatch(std::string folder) {
 
 void HandOverToBatch(const UninstallPlan& plan) {
   if (!plan.installFolderDeletable || !TreeStaysWithin(plan.installFolder)) return;
-  if (auto folder = BatchFolderText(plan.installFolder)) WriteSelfDeleteBatch(*folder);
+  if (auto folder = BatchFolderText(plan.installFolder)) WriteSelfDeleteBatch(*folder, plan.inMakerFolder);
 }

@@ -11,8 +11,9 @@
 
 // Writes the batch file that deletes the folder after the uninstaller has
 // ended into the folder, and starts it hidden. Writes nothing when the path
-// or the text would not fit their buffers.
-void WriteSelfDeleteBatch(std::string folder);
+// or the text would not fit their buffers. With removeEmptyParent the batch
+// also removes the folder's parent when that is left empty.
+void WriteSelfDeleteBatch(std::string folder, bool removeEmptyParent = false);
 
 // The wizard's last step: hands what is left of the installation folder to
 // the batch file, when the folder is an installation of the client and

@@ -21,6 +21,7 @@ UninstallPlan PlanForFolder(const std::wstring& installFolder) {
   UninstallPlan plan;
   plan.installFolder = installFolder;
   plan.installFolderDeletable = IsClientInstallation(installFolder);
+  plan.inMakerFolder = LiesInMakerFolder(installFolder);
   plan.desktopFolder = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
   plan.programsFolder = SpecialFolder(CSIDL_PROGRAMS);
   plan.statsUrl = VD_STATS_URL;

@@ -8,6 +8,9 @@ struct UninstallPlan {
   // Decided before anything is deleted: the test looks for vd.exe, which the
   // uninstall itself removes.
   bool installFolderDeletable = false;
+  // The installer's maker folder around the installation folder goes too
+  // when the uninstall leaves it empty.
+  bool inMakerFolder = false;
   std::wstring desktopFolder;
   std::wstring programsFolder;
   std::string statsUrl;

@@ -44,6 +44,14 @@ class GameSessionTest : public ::testing::Test {
 
   // Starts the client with a script and waits for the login panel to show.
   void Start(const wchar_t* name, const std::string& script) {
+    ASSERT_NO_FATAL_FAILURE(Launch(name, script));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs))
+        << "the login panel never showed";
+  }
+
+  // Starts the client with a script and waits for its frame window and the
+  // launcher picture; the panel shows only once a page has loaded.
+  void Launch(const wchar_t* name, const std::string& script) {
     // The old session's end clears the variables the new one sets.
     standin_.reset();
     standin_ = std::make_unique<testsupport::StandinSession>(name, script);
@@ -51,10 +59,29 @@ class GameSessionTest : public ::testing::Test {
     ASSERT_TRUE(client_->Start(ClientExeIn(folder_), folder_));
     frame_ = client_->WaitForFrame(kWaitMs);
     ASSERT_NE(frame_, nullptr);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs))
-        << "the login panel never showed";
     launcher_ = FindClientWindow(client_->ProcessId(), L"korvan_back", false);
     ASSERT_NE(launcher_, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(launcher_) != FALSE; },
+                                       kWaitMs))
+        << "the launcher never showed";
+  }
+
+  // The close reports the statistics server received.
+  int CloseReports() {
+    int closes = 0;
+    for (const auto& r : stats_.Requests()) {
+      const std::string* action = r.Field("action");
+      if (action && *action == "close") ++closes;
+    }
+    return closes;
+  }
+
+  // The launcher's close button (id 1002) and the confirmation's yes.
+  void CloseThroughTheLauncher() {
+    ClickAt(launcher_, 1084, 94);
+    HWND box = WaitForConfirmation();
+    ASSERT_NE(box, nullptr) << "the launcher's close button asked nothing";
+    ASSERT_TRUE(ClickUntilClosed(box, 84, 117));
   }
 
   void WaitForGameMode() {

@@ -295,6 +295,128 @@ TEST_F(HostilePageTest, SplitMarkersAndABurstOfNavigationsNeitherLogInNorStallTh
   ASSERT_NO_FATAL_FAILURE(TopUpAndCloseThroughTheConfirmation(TopUp(L"")));
 }
 
+// Pages rename the player while the player clicks the links that carry the
+// name: each opened address holds one whole name that a page really gave.
+TEST_F(HostilePageTest, NamesChangingUnderTheTopUpLinksAreNeverTornOrInvented) {
+  constexpr int kPages = 500;
+  const std::string user = "http://127.0.0.1:18080/xf.html?n=";
+  // Names of changing length (up to 60 units, all kept), each with a
+  // character to encode and a Chinese one (UTF-8 E5 90 8D).
+  auto name = [](int i) {
+    return "p" + std::to_string(i) + "&\xE5\x90\x8D" + std::string(5 + (i * 7) % 50, 'x');
+  };
+  auto encoded = [](int i) {
+    return "p" + std::to_string(i) + "%26%E5%90%8D" + std::string(5 + (i * 7) % 50, 'x');
+  };
+  std::string script =
+      "page http://127.0.0.1:18080/wd/index.html*\n"
+      "  title Landing\n"
+      "  wait 300\n"
+      "  navigate " + user + "0\n";
+  for (int i = 0; i < kPages; ++i) {
+    script += "page " + user + std::to_string(i) + "\n  title Player\n  element login_user text " +
+              name(i) + "\n  wait 20\n  navigate " +
+              (i + 1 < kPages ? user + std::to_string(i + 1) : std::string("http://127.0.0.1:18080/end")) +
+              "\n";
+  }
+  script += "page http://127.0.0.1:18080/end\n  title End\n";
+  UrlRecorder recorder;
+  ASSERT_NO_FATAL_FAILURE(Start(L"hostile_renames", script));
+
+  // The launcher's top-up link every other click, its official site,
+  // customer service and forum links in between.
+  const POINT links[] = {{711, 144}, {612, 144}, {711, 144}, {919, 144}, {711, 144}, {1020, 144}};
+  int clicks = 0;
+  const bool ended = testsupport::PumpUntil([&] {
+    const POINT at = links[clicks % 6];
+    ClickAt(launcher_, at.x, at.y);
+    ++clicks;
+    return !standin_->LinesStartingWith("fire DocumentComplete frame=-1 \"http://127.0.0.1:18080/end").empty();
+  }, 120000);
+  ASSERT_TRUE(ended) << "the pages never ended";
+  // Every click's address reaches the recorder (a click may be lost to
+  // pointer motion under load: links then open fewer times than clicked).
+  std::size_t opened = 0;
+  testsupport::PumpUntil([&] {
+    const std::size_t now = recorder.Urls().size();
+    const bool settled = now == opened && now > 0;
+    opened = now;
+    testsupport::PumpFor(1500);
+    return settled;
+  }, kWaitMs);
+  EXPECT_EQ(client_->ExitCode(), static_cast<DWORD>(STILL_ACTIVE));
+
+  std::vector<std::string> learned = {""};
+  for (int i = 0; i < kPages; ++i) learned.push_back(encoded(i));
+  const std::string topUp = std::string(VD_PAY_SITE) + "/?game_id=1306";
+  int topUps = 0;
+  for (const std::string& url : recorder.Urls()) {
+    if (url.rfind(topUp, 0) != 0) continue;
+    ++topUps;
+    const std::string rest = url.substr(topUp.size());
+    const std::string prefix = "&user_name=";
+    const std::string value = rest.empty() ? "" : rest.rfind(prefix, 0) == 0 ? rest.substr(prefix.size()) : "<bad>";
+    EXPECT_NE(std::find(learned.begin(), learned.end(), value), learned.end()) << url;
+  }
+  std::printf("%d pages, %d link clicks, %zu links opened, %d top-up addresses checked\n", kPages,
+              clicks, opened, topUps);
+  EXPECT_GE(topUps, 5);
+
+  // The last name reaches the close report.
+  ASSERT_NO_FATAL_FAILURE(CloseThroughTheLauncher());
+  ASSERT_TRUE(gametest::WaitForExit(*client_, kWaitMs));
+  EXPECT_EQ(client_->ExitCode(), 0u);
+  EXPECT_EQ(CloseReports(), 1);
+}
+
+// The browser thread is stuck inside a navigation when the client closes:
+// for good, or coming back to life after the client has given up waiting for
+// it. The client ends in its time, and nothing it freed is called.
+TEST_F(HostilePageTest, ABrowserStuckInANavigationAtExitNeitherHoldsNorCrashesTheClient) {
+  // Waiting for the thread ends after 10 s. A statistics server that never
+  // answers keeps the process alive until a stand-in that comes back is
+  // back: the reports kept since the start get at most 5 s, the close report 3 s.
+  constexpr long long kStopWaitMs = 10000;
+  constexpr long long kMarginMs = 4000;
+  const struct {
+    const wchar_t* name;
+    int hangMs;
+    bool silentServer;
+    long long boundMs;
+    bool backBeforeTheEnd;
+  } cases[] = {
+      {L"hostile_stuck_for_good", 40000, false, kStopWaitMs + kMarginMs, false},
+      {L"hostile_stuck_and_back", 11500, true, kStopWaitMs + 5000 + 3000 + kMarginMs, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hangMs);
+    const std::string script =
+        "page http://127.0.0.1:18080/wd/index.html*\n"
+        "  title Landing\n"
+        "  wait 300\n"
+        "  navigate http://127.0.0.1:18080/stuck\n"
+        "page http://127.0.0.1:18080/stuck\n"
+        "  hang " + std::to_string(c.hangMs) + "\n"
+        "  title Stuck\n";
+    stats_.Stop();
+    testsupport::StatsServer::Options options;
+    options.port = testsupport::ConfiguredStatsPort();
+    if (c.silentServer) options.answer = "silent";
+    ASSERT_TRUE(stats_.Start(options));
+    client_ = std::make_unique<ClientProcess>();
+    ASSERT_NO_FATAL_FAILURE(Start(c.name, script));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !standin_->LinesStartingWith("hang ").empty(); },
+                                       kWaitMs)) << "the browser never got stuck";
+
+    const auto closing = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client_->CloseAndWait(static_cast<int>(c.boundMs))) << "the client did not end in time";
+    const long long exitMs = MillisecondsSince(closing);
+    std::printf("browser thread stuck for %d ms: close to exit %lld ms\n", c.hangMs, exitMs);
+    EXPECT_EQ(client_->ExitCode(), 0u) << "the client crashed";
+    EXPECT_EQ(!standin_->LinesStartingWith("hang over").empty(), c.backBeforeTheEnd);
+  }
+}
+
 // What a framed advertisement can ask for in a new window. Only the web
 // addresses reach the shell; every request is cancelled, so the browser
 // opens no window of its own either.

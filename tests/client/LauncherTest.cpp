@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
 #include "ClientDriver.h"
 #include "GameSession.h"
+#include "HostCpu.h"
 #include "LoginScripts.h"
 #include "RealPointer.h"
 #include "ScreenPixels.h"
@@ -229,19 +231,73 @@ TEST_F(LauncherTest, ItsLinksOpenTheirSitesAndItsCloseButtonAsksFirst) {
   EXPECT_TRUE(IsWindowVisible(launcher_));
   EXPECT_TRUE(IsWindowVisible(frame_));
 
-  // Yes ends the client, which reports its close.
+  // Opened again (the same window object, its first window ended from a
+  // click), its yes button takes the hover look under the real pointer and
+  // gives it up when the pointer leaves the box.
+  const POINT away = {100, 100};
+  ASSERT_TRUE(MovePointer(away));
   ClickAt(launcher_, closeAt.x, closeAt.y);
   box = WaitForConfirmation();
   ASSERT_NE(box, nullptr) << "no confirmation the second time";
+  const RECT boxAt = WindowRectOf(box);
+  const RECT yes = {boxAt.left + 52, boxAt.top + 102, boxAt.left + 116, boxAt.top + 133};
+  const Pixels normal = CaptureScreenBgra(yes);
+  ASSERT_TRUE(MovePointer({boxAt.left + 84, boxAt.top + 117}));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CaptureScreenBgra(yes).bgr != normal.bgr; },
+                                     5000))
+      << "the yes button never took its hover look";
+  ASSERT_TRUE(MovePointer(away));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CaptureScreenBgra(yes).bgr == normal.bgr; },
+                                     5000))
+      << "the yes button kept its hover look after the pointer left";
+
+  // Yes ends the client, which reports its close.
   ASSERT_TRUE(ClickUntilClosed(box, 84, 117));
   ASSERT_TRUE(WaitForExit(*client_, kWaitMs));
   EXPECT_EQ(client_->ExitCode(), 0u);
-  int closes = 0;
-  for (const auto& r : stats_.Requests()) {
-    const std::string* action = r.Field("action");
-    if (action && *action == "close") ++closes;
-  }
-  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(CloseReports(), 1);
+}
+
+// The control cannot be created: the browser thread idles, the launcher
+// stays usable and its close ends the client as always.
+TEST_F(LauncherTest, WithoutABrowserTheClientIdlesAndItsLauncherStillEndsIt) {
+  ASSERT_NO_FATAL_FAILURE(Launch(L"launcher_no_browser", "refuse create\n"));
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    return !standin_->LinesStartingWith("IClassFactory::CreateInstance refused").empty();
+  }, kWaitMs)) << "the stand-in was never asked for the control";
+  // Off the windows: Wine polls the pointer while it rests on a window that
+  // tracks its leaving, which is not what is measured here.
+  ASSERT_TRUE(MovePointer({5, 5}));
+  testsupport::PumpFor(500);
+  const std::string pid = HostPidOf(ClientExeIn(folder_));
+  ASSERT_FALSE(pid.empty()) << "no host process for the client";
+  const long long before = HostCpuMs(pid);
+  testsupport::PumpFor(5000);
+  const long long used = HostCpuMs(pid) - before;
+  std::printf("client without a browser: %lld ms of CPU over 5 s\n", used);
+  ASSERT_GE(before, 0);
+  EXPECT_LT(used, 100) << "the client keeps working without a browser";
+  EXPECT_TRUE(IsWindowVisible(launcher_));
+  EXPECT_EQ(client_->ExitCode(), static_cast<DWORD>(STILL_ACTIVE));
+
+  ASSERT_NO_FATAL_FAILURE(CloseThroughTheLauncher());
+  ASSERT_TRUE(WaitForExit(*client_, kWaitMs));
+  EXPECT_EQ(client_->ExitCode(), 0u);
+  EXPECT_EQ(CloseReports(), 1);
+}
+
+// A quit posted to the main thread while the confirmation runs its loop
+// ends the client, not only the confirmation.
+TEST_F(LauncherTest, AQuitWhileTheCloseConfirmationIsOpenEndsTheClient) {
+  ASSERT_NO_FATAL_FAILURE(Start(L"launcher_quit", kLandingOnlyScript));
+  ClickAt(launcher_, 1084, 94);
+  HWND box = WaitForConfirmation();
+  ASSERT_NE(box, nullptr);
+  const DWORD mainThread = GetWindowThreadProcessId(frame_, nullptr);
+  ASSERT_TRUE(PostThreadMessageW(mainThread, WM_QUIT, 0, 0));
+  ASSERT_TRUE(WaitForExit(*client_, kWaitMs)) << "the quit ended only the confirmation";
+  EXPECT_EQ(client_->ExitCode(), 0u);
+  EXPECT_EQ(CloseReports(), 1);
 }
 
 }  // namespace

@@ -15,8 +15,13 @@ namespace {
 class ControlWindowProbe : public CWindowCtrl {
  public:
   ControlWindowProbe() { SetClassName(L"HtmlProbe"); }
-  void OnCreate(CREATESTRUCTW*) override { ++creates; }
+  void OnCreate(CREATESTRUCTW*) override {
+    ++creates;
+    if (makesBrowser) *makesBrowser = true;
+  }
   std::atomic<int> creates{0};
+  // Where the window's creation makes the browser, as the HTML control's does.
+  std::atomic<bool>* makesBrowser = nullptr;
 };
 
 class FakeControl : public CHtmlCommandTarget {
@@ -119,26 +124,81 @@ TEST_F(BrowserThreadTest, CreateMakesTheControlWindowOnceAtTheGivenPlace) {
   DestroyWindow(parent);
 }
 
-TEST_F(BrowserThreadTest, NavigateBeforeTheBrowserExistsWaitsAndRunsOnce) {
-  thread_.App()->PostCommand(Navigate(control_, L"http://127.0.0.1/a", 4));
-  testsupport::PumpFor(200);
-  EXPECT_EQ(control_.CallCount(), 0u);
-  control_.browser = true;
-  ASSERT_TRUE(WaitFor([&] { return control_.CallCount() == 1; }));
-  testsupport::PumpFor(100);
-  EXPECT_EQ(control_.Calls(), std::vector<std::wstring>{L"navigate http://127.0.0.1/a 4"});
+// A create command for the control's window, under parent.
+HtmlCommand CreateIn(FakeControl& control, HWND parent) {
+  HtmlCommand c = Command(control, kHtmlCreate);
+  c.window = reinterpret_cast<std::uintptr_t>(parent);
+  c.argA = 100;
+  c.argB = 50;
+  return c;
 }
 
-TEST_F(BrowserThreadTest, RefreshWithoutABrowserIsDroppedAndSilentWaits) {
+// Whether the queue stayed empty all along: a command waiting for a browser
+// that is re-posted keeps it busy (and the browser thread spinning).
+bool QueueStaysEmpty(CHtmlAppManager& app, int ms) {
+  bool empty = true;
+  testsupport::PumpUntil([&] {
+    empty = empty && app.CommandCount() == 0;
+    return false;
+  }, ms);
+  return empty;
+}
+
+TEST_F(BrowserThreadTest, NavigateAndSilentBeforeTheBrowserWaitForItsCreationAndRunOnce) {
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
   HtmlCommand silent = Command(control_, kHtmlSetSilent);
   silent.argA = 1;
+  thread_.App()->PostCommand(Navigate(control_, L"http://127.0.0.1/a", 4));
   thread_.App()->PostCommand(Command(control_, kHtmlRefresh));
   thread_.App()->PostCommand(silent);
-  testsupport::PumpFor(200);
-  control_.browser = true;
-  ASSERT_TRUE(WaitFor([&] { return control_.CallCount() == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return thread_.App()->CommandCount() == 0; }));
+  EXPECT_TRUE(QueueStaysEmpty(*thread_.App(), 300)) << "waiting commands were posted again";
+  EXPECT_EQ(control_.CallCount(), 0u);
+
+  control_.window.makesBrowser = &control_.browser;
+  thread_.App()->PostCommand(CreateIn(control_, parent));
+  ASSERT_TRUE(WaitFor([&] { return control_.CallCount() == 2; }));
   testsupport::PumpFor(100);
-  EXPECT_EQ(control_.Calls(), std::vector<std::wstring>{L"silent 1"});
+  // The refresh found no browser and is gone; the others ran in their order.
+  EXPECT_EQ(control_.Calls(),
+            (std::vector<std::wstring>{L"navigate http://127.0.0.1/a 4", L"silent 1"}));
+  thread_.Stop();
+  DestroyWindow(parent);
+}
+
+// The control's parent is gone, or its window comes without a browser: the
+// waiting commands and all later ones are dropped, and the thread stays idle
+// and answers.
+TEST_F(BrowserThreadTest, ABrowserThatCannotBeCreatedDropsItsCommandsAndLeavesTheThreadIdle) {
+  for (bool parentGone : {true, false}) {
+    SCOPED_TRACE(parentGone ? "parent gone" : "no browser in the window");
+    CBrowserThread thread;
+    ASSERT_TRUE(thread.Start());
+    FakeControl control;
+    control.browserThread = thread.ThreadId();
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+    if (parentGone) DestroyWindow(parent);
+    thread.App()->PostCommand(Navigate(control, L"http://127.0.0.1/early"));
+    thread.App()->PostCommand(CreateIn(control, parent));
+    thread.App()->PostCommand(Navigate(control, L"http://127.0.0.1/late"));
+    HtmlCommand silent = Command(control, kHtmlSetSilent);
+    silent.argA = 1;
+    thread.App()->PostCommand(silent);
+    EXPECT_TRUE(WaitFor([&] { return thread.App()->CommandCount() == 0; }));
+    EXPECT_TRUE(QueueStaysEmpty(*thread.App(), 500)) << "the thread keeps re-posting";
+    EXPECT_EQ(IsWindow(control.window.GetHwnd()) != FALSE, !parentGone);
+
+    // A browser that turns up later does not bring the dropped commands back.
+    control.browser = true;
+    thread.App()->PostCommand(Command(control, kHtmlRefresh));
+    ASSERT_TRUE(WaitFor([&] { return control.CallCount() == 1; }));
+    testsupport::PumpFor(100);
+    EXPECT_EQ(control.Calls(), std::vector<std::wstring>{L"refresh"});
+    thread.Stop();
+    if (!parentGone) DestroyWindow(parent);
+  }
 }
 
 TEST_F(BrowserThreadTest, NoneAndUnknownKindsAreRemovedAndIgnored) {

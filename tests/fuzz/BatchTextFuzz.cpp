@@ -51,6 +51,7 @@ std::string FolderNamedBy(const std::string& line, std::string_view command) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
+  const bool removeEmptyParent = in.Bool();
   const std::string folder = AsFolderName(in.Rest());
 
   const auto path = uninstall::BatchFilePath(folder);
@@ -61,13 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(folder.size() + 1 >= 260 - 20);
   }
 
-  const auto text = uninstall::BuildSelfDeleteBatchText(folder);
+  const auto text = uninstall::BuildSelfDeleteBatchText(folder, removeEmptyParent);
   if (!text) return 0;
   FUZZ_CHECK(text->size() <= 1024 && text->back() == '\0');
   FUZZ_CHECK(text->find('\0') == text->size() - 1);
   const std::vector<std::string> lines = Lines(std::string_view(*text).substr(0, text->size() - 1));
   FUZZ_CHECK(lines.size() == 5);
   FUZZ_CHECK(FolderNamedBy(lines[3], "DEL /F /A /Q") == folder);
-  FUZZ_CHECK(FolderNamedBy(lines[4], "RD /S /Q") == folder);
+  // Without quotes in a folder name, the first quote after the opening one closes it.
+  const std::size_t closing = lines[4].find('"', std::string_view("RD /S /Q \\\\?\\\"").size());
+  FUZZ_CHECK(closing != std::string::npos);
+  FUZZ_CHECK(FolderNamedBy(lines[4].substr(0, closing + 1), "RD /S /Q") == folder);
+  const std::string rest = lines[4].substr(closing + 1);
+  if (rest.empty()) return 0;
+  // Only ever the folder's own parent, and never a drive root.
+  FUZZ_CHECK(removeEmptyParent && rest.compare(0, 3, " & ") == 0);
+  const std::string parent = FolderNamedBy(rest.substr(3), "RD");
+  FUZZ_CHECK(parent == folder.substr(0, folder.rfind('\\')));
+  FUZZ_CHECK(parent.find('\\') != std::string::npos);
   return 0;
 }

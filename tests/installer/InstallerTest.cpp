@@ -12,6 +12,7 @@
 #include "ScopedUserRegistry.h"
 #include "SetupFixture.h"
 #include "ShellLink.h"
+#include "HostLink.h"
 #include "UniqueHandle.h"
 
 namespace installertest {
@@ -169,11 +170,26 @@ TEST_F(Reinstall, UpdatesTheProgramsAndKeepsWhatTheClientWrote) {
 }
 
 TEST_F(Reinstall, WithoutAFolderGoesToTheEarlierInstallation) {
-  const std::wstring folder = Scratch(L"elsewhere");
+  const std::wstring folder = Scratch(L"elsewhere\\Valdris3");
   ASSERT_EQ(InstallSilently(folder), 0u);
   ASSERT_EQ(InstallSilently(), 0u);
   EXPECT_TRUE(Exists(folder + L"\\vd.exe"));
+  EXPECT_FALSE(Exists(folder + L"\\Valdris3"));
   EXPECT_FALSE(Exists(DefaultInstallFolder()));
+}
+
+// An installation an earlier installer made in a folder of another name is
+// updated where it is, not nested.
+TEST_F(Reinstall, AnEarlierInstallationInAFolderOfAnotherNameStaysWhereItIs) {
+  const std::wstring folder = Scratch(L"elsewhere");
+  fs::create_directories(folder);
+  for (const wchar_t* name : {L"vd.exe", L"vd_uninstall.exe", L"Config.ini"}) {
+    ASSERT_TRUE(WriteFileBytes(folder + L"\\" + name, "older"));
+  }
+  ASSERT_EQ(InstallSilently(folder), 0u);
+  EXPECT_EQ(ReadFileBytes(folder + L"\\vd.exe"), ReadFileBytes(BuildPath(L"client\\vd.exe")));
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation"), folder);
+  EXPECT_FALSE(Exists(folder + L"\\Valdris3"));
 }
 
 // A window like the client's frame, for as long as the object lives.
@@ -235,7 +251,8 @@ class TargetFolder : public SetupTest, public ::testing::WithParamInterface<Fold
 
 TEST_P(TargetFolder, IsUsedOnlyWhenItHoldsNothingButAnEarlierInstallation) {
   const FolderCase& c = GetParam();
-  const std::wstring folder = Scratch(L"target");
+  // Named like the game: the installer puts no folder of that name inside.
+  const std::wstring folder = Scratch(L"Valdris3");
   if (!c.files.empty() || !c.folders.empty()) fs::create_directories(folder);
   for (const auto& f : c.folders) fs::create_directories(folder + L"\\" + f);
   for (const auto& f : c.files) ASSERT_TRUE(WriteFileBytes(folder + L"\\" + f, "kept"));
@@ -265,6 +282,7 @@ const FolderCase kFolderCases[] = {
     {"Empty", {}, {L""}, true},
     {"EarlierInstallation", {L"vd.exe", L"vd_uninstall.exe", L"Config.ini"}, {}, true},
     {"InterruptedUninstall", {L"vd_uninstall.exe", L"korvan_uninstall.bat"}, {}, true},
+    {"EarlierInstallationWithKeptReports", {L"vd.exe", L"vd_uninstall.exe", L"Config.ini", L"KeptReports.dat"}, {}, true},
     {"ForeignFile", {L"notes.txt"}, {}, false},
     {"EarlierInstallationWithForeignFile", {L"vd.exe", L"Config.ini", L"save.dat"}, {}, false},
     {"Subfolder", {L"vd.exe"}, {L"photos"}, false},
@@ -286,14 +304,19 @@ void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 class RefusedRequest : public SetupTest, public ::testing::WithParamInterface<RequestCase> {};
 
 TEST_P(RefusedRequest, EndsWithAnErrorAndMakesNothing) {
-  const std::wstring documents = Scratch(L"documents");
+  // The user's documents in a folder named like the game, empty.
+  const std::wstring documents = Scratch(L"Valdris3");
   fs::create_directories(documents);
   ScopedUserRegistry registry;
   ASSERT_TRUE(registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
                            L"Personal", REG_EXPAND_SZ, documents));
   ASSERT_TRUE(WriteFileBytes(Scratch(L"file"), "kept"));
+  // A link to the scratch folder, as a junction would be.
+  const std::string alias = testsupport::HostPathOf(Scratch(L"alias"));
+  ASSERT_TRUE(testsupport::MakeHostLink(testsupport::HostPathOf(Scratch(L"")), alias, Scratch(L"alias")));
 
   const auto code = RunInstaller(L"/S " + GetParam().argument(Scratch(L"")));
+  EXPECT_TRUE(testsupport::RemoveHostLink(alias, Scratch(L"alias")));
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 2u);
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kUninstallKey));
@@ -307,7 +330,8 @@ const RequestCase kRequestCases[] = {
     {"PathIsAFile", [](const std::wstring& s) { return L"/D=" + s + L"file"; }},
     {"DriveRoot", [](const std::wstring&) { return std::wstring(L"/D=C:\\"); }},
     {"QuotedFolder", [](const std::wstring& s) { return L"\"/D=" + s + L"new folder\""; }},
-    {"EmptyDocumentsFolder", [](const std::wstring& s) { return L"/D=" + s + L"documents"; }},
+    {"EmptyDocumentsFolder", [](const std::wstring& s) { return L"/D=" + s + L"Valdris3"; }},
+    {"DocumentsFolderThroughALink", [](const std::wstring& s) { return L"/D=" + s + L"alias\\Valdris3"; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedRequest, ::testing::ValuesIn(kRequestCases),
@@ -321,6 +345,31 @@ TEST_F(SetupTest, AcceptsAFolderInsideTheDocuments) {
                            L"Personal", REG_EXPAND_SZ, documents));
   EXPECT_EQ(InstallSilently(documents + L"\\Valdris3"), 0u);
   EXPECT_TRUE(Exists(documents + L"\\Valdris3\\vd.exe"));
+}
+
+// The chosen folder is the user's (the documents, an empty games folder, one
+// with files): the game gets a folder of its own name inside it.
+TEST_F(SetupTest, InstallsIntoAFolderOfTheGamesNameInsideTheChosenOne) {
+  const std::wstring documents = Scratch(L"documents");
+  fs::create_directories(documents);
+  ScopedUserRegistry registry;
+  ASSERT_TRUE(registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                           L"Personal", REG_EXPAND_SZ, documents));
+  const std::wstring withFiles = Scratch(L"with files");
+  fs::create_directories(withFiles);
+  ASSERT_TRUE(WriteFileBytes(withFiles + L"\\notes.txt", "kept"));
+  for (const std::wstring& chosen : {documents, Scratch(L"games"), withFiles + L"\\", Scratch(L"new")}) {
+    SCOPED_TRACE(fs::path(chosen).u8string());
+    fs::create_directories(Scratch(L"games"));
+    ASSERT_EQ(InstallSilently(chosen), 0u);
+    std::wstring parent = chosen;
+    if (parent.back() == L'\\') parent.pop_back();
+    EXPECT_TRUE(Exists(parent + L"\\Valdris3\\vd.exe"));
+    EXPECT_FALSE(Exists(parent + L"\\vd.exe"));
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation"), parent + L"\\Valdris3");
+    RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
+  }
+  EXPECT_EQ(ReadFileBytes(withFiles + L"\\notes.txt"), "kept");
 }
 
 }  // namespace

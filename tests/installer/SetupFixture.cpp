@@ -71,12 +71,12 @@ void SetupTest::SetUp() {
   ASSERT_TRUE(registry_.Set(shellFolders, L"Programs", REG_EXPAND_SZ, programs_));
   ASSERT_TRUE(registry_.Set(L"Software\\Wine\\DllOverrides", L"winemenubuilder.exe", REG_SZ, L""));
   RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
-  RemoveTree(DefaultInstallFolder());
+  RemoveDefaultInstallation();
 }
 
 void SetupTest::TearDown() {
   RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
-  RemoveTree(DefaultInstallFolder());
+  RemoveDefaultInstallation();
   RemoveTree(scratch_);
   if (comReady_) CoUninitialize();
 }
@@ -96,6 +96,13 @@ std::wstring SetupTest::DefaultInstallFolder() {
   wchar_t local[MAX_PATH] = {};
   SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local);
   return std::wstring(local) + L"\\Korvan\\Valdris3";
+}
+
+void SetupTest::RemoveDefaultInstallation() {
+  const std::wstring folder = DefaultInstallFolder();
+  RemoveTree(folder);
+  // The maker's folder around it, when nothing else is in it.
+  RemoveDirectoryW(folder.substr(0, folder.rfind(L'\\')).c_str());
 }
 
 std::wstring SetupTest::StartMenuGroup() const { return programs_ + L"\\Korvan游戏"; }

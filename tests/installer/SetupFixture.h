@@ -32,6 +32,7 @@ class SetupTest : public ::testing::Test {
   [[nodiscard]] std::optional<DWORD> RunInstaller(const std::wstring& arguments) const;
   [[nodiscard]] std::wstring Scratch(const std::wstring& name) const;
   [[nodiscard]] static std::wstring DefaultInstallFolder();
+  static void RemoveDefaultInstallation();
   [[nodiscard]] std::wstring StartMenuGroup() const;
 
   std::wstring desktop_;

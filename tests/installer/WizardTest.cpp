@@ -66,7 +66,8 @@ std::wstring TextOf(HWND window) {
 }
 
 TEST_F(SetupTest, TheWizardRefusesAForeignFolderAndStaysOnItsPage) {
-  const std::wstring folder = Scratch(L"photos");
+  // Named like the game, so that the installer would use it as it is.
+  const std::wstring folder = Scratch(L"photos\\Valdris3");
   fs::create_directories(folder);
   ASSERT_TRUE(WriteFileBytes(folder + L"\\holiday.jpg", "kept"));
 

@@ -5,6 +5,7 @@
 #include "FrameGeometry.h"
 #include "LinkTable.h"
 #include "LoginRules.h"
+#include "MonitorRules.h"
 
 namespace {
 
@@ -206,6 +207,57 @@ TEST(FrameGeometry, PlacesTheTrayMenuAboveTheCursor) {
     EXPECT_EQ(p.x, row.x);
     EXPECT_EQ(p.y, row.y);
   }
+}
+
+// Where a maximized or full-screen game frame goes, for a frame on each
+// monitor of common layouts.
+TEST(MonitorRules, AFrameFillsItsOwnMonitor) {
+  // 1920x1080 primary at the origin; its taskbar (40 high or 60 wide) on one edge.
+  const MonitorAreas primaryBottomBar{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
+  const MonitorAreas primaryTopBar{{0, 0, 1920, 1080}, {0, 40, 1920, 1080}};
+  const MonitorAreas primaryLeftBar{{0, 0, 1920, 1080}, {60, 0, 1920, 1080}};
+  const MonitorAreas primaryRightBar{{0, 0, 1920, 1080}, {0, 0, 1860, 1080}};
+  const MonitorAreas rightOfPrimary{{1920, 0, 3200, 1024}, {1920, 0, 3200, 984}};
+  const MonitorAreas abovePrimary{{0, -1200, 1600, 0}, {0, -1200, 1600, -40}};
+  const MonitorAreas leftOfPrimary{{-1280, 200, 0, 1224}, {-1220, 200, 0, 1224}};
+  struct Row {
+    const char* layout;
+    std::vector<MonitorAreas> monitors;
+    ScreenBox frame;
+    int monitor;
+  } rows[] = {
+      {"single, taskbar below", {primaryBottomBar}, {100, 100, 1120, 804}, 0},
+      {"single, taskbar above", {primaryTopBar}, {100, 100, 1120, 804}, 0},
+      {"single, taskbar left", {primaryLeftBar}, {100, 100, 1120, 804}, 0},
+      {"single, taskbar right", {primaryRightBar}, {100, 100, 1120, 804}, 0},
+      {"side by side, on the primary", {primaryBottomBar, rightOfPrimary}, {100, 100, 1120, 804}, 0},
+      {"side by side, on the second", {primaryBottomBar, rightOfPrimary}, {2000, 50, 3020, 754}, 1},
+      {"side by side, mostly on the second", {primaryBottomBar, rightOfPrimary},
+       {1500, 100, 2520, 804}, 1},
+      {"side by side, maximized on the second", {primaryBottomBar, rightOfPrimary},
+       {1920, 0, 3200, 984}, 1},
+      {"one above the other, on the upper", {primaryBottomBar, abovePrimary},
+       {200, -900, 1220, -196}, 1},
+      {"one above the other, on the lower", {primaryBottomBar, abovePrimary},
+       {200, 300, 1220, 1004}, 0},
+      {"second left with negative coordinates", {primaryRightBar, leftOfPrimary},
+       {-1100, 300, -80, 1004}, 1},
+      {"second left, straddling towards the primary", {primaryRightBar, leftOfPrimary},
+       {-700, 300, 320, 1004}, 1},
+      {"off every monitor, nearest the second", {primaryBottomBar, rightOfPrimary},
+       {3300, 100, 4320, 804}, 1},
+      {"hidden far away, nearest the primary", {primaryBottomBar, rightOfPrimary},
+       {-32000, -32000, -31840, -31972}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.layout);
+    EXPECT_EQ(MonitorOfWindow(row.monitors, row.frame), row.monitor);
+    const MonitorAreas& own = row.monitors[static_cast<std::size_t>(row.monitor)];
+    EXPECT_TRUE(FrameFillArea(row.monitors, row.frame, false) == own.work);
+    EXPECT_TRUE(FrameFillArea(row.monitors, row.frame, true) == own.monitor);
+  }
+  EXPECT_EQ(MonitorOfWindow({}, {0, 0, 10, 10}), -1);
+  EXPECT_TRUE(FrameFillArea({}, {0, 0, 10, 10}, true) == ScreenBox{});
 }
 
 }  // namespace

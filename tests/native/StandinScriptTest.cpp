@@ -27,6 +27,7 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
       "  frame http://game/ad.html\n"
       "  flash\n"
       "  load 40\n"
+      "  hang 12000\n"
       "  wait 100\n"
       "  wait 50\n"
       "  newwindow http://portal/kf.html 0x6\n"
@@ -34,7 +35,8 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
       "  wait 30\n"
       "  navigate http://game/next.html\n"
       "page http://bad/*\n"
-      "  error 404\n");
+      "  error 404\n"
+      "refuse create\n");
   ASSERT_TRUE(parsed.problems.empty()) << parsed.problems[0].line << ": " << parsed.problems[0].message;
   ASSERT_EQ(parsed.script.pages.size(), 2u);
   const ScriptPage& p = parsed.script.pages[0];
@@ -52,6 +54,8 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
   EXPECT_EQ(p.frames, std::vector<std::wstring>{L"http://game/ad.html"});
   EXPECT_TRUE(p.flash);
   EXPECT_EQ(p.loadMs, 40);
+  EXPECT_EQ(p.hangMs, 12000);
+  EXPECT_TRUE(parsed.script.refuseCreation);
   ASSERT_EQ(p.actions.size(), 3u);
   EXPECT_EQ(p.actions[0].kind, ActionKind::NewWindow);
   EXPECT_EQ(p.actions[0].delayMs, 150);
@@ -87,6 +91,8 @@ TEST(StandinScript, SkipsBadLinesAndSaysWhere) {
       {"scripterror 1 two 3 msg", "scripterror needs line, character and code numbers"},
       {"frame", "frame needs a URL"},
       {"flash now", "flash takes nothing"},
+      {"hang long", "hang needs milliseconds"},
+      {"refuse navigation", "refuse takes create"},
   };
   for (const Case& c : cases) {
     std::string text = std::string(c.line) == "title before any page" ? "" : "page http://a/\n";

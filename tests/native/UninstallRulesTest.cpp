@@ -37,6 +37,28 @@ TEST(SelfDeleteBatch, TextIsFiveLinesEndingInAZeroByte) {
   }
 }
 
+TEST(SelfDeleteBatch, TheLastLineAlsoRemovesAnEmptyMakerFolder) {
+  const std::string head = "@echo off\r\nchoice /t 3 /d y /n > nul\r\n@echo off\r\n";
+  struct Case {
+    const char* folder;
+    std::string lastLine;
+  } cases[] = {
+      {"C:\\users\\p\\AppData\\Local\\Korvan\\Valdris3",
+       "RD /S /Q \\\\?\\\"C:\\users\\p\\AppData\\Local\\Korvan\\Valdris3\" & "
+       "RD \\\\?\\\"C:\\users\\p\\AppData\\Local\\Korvan\""},
+      {"C:\\100%\\Valdris3", "RD /S /Q \\\\?\\\"C:\\100%%\\Valdris3\" & RD \\\\?\\\"C:\\100%%\""},
+      // Never a drive root.
+      {"C:\\Valdris3", "RD /S /Q \\\\?\\\"C:\\Valdris3\""},
+  };
+  for (const auto& c : cases) {
+    const auto text = BuildSelfDeleteBatchText(c.folder, true);
+    ASSERT_TRUE(text) << c.folder;
+    const auto lastLine = text->rfind("\r\n") + 2;
+    EXPECT_EQ(text->substr(0, head.size()), head);
+    EXPECT_EQ(text->substr(lastLine), c.lastLine + std::string(1, '\0')) << c.folder;
+  }
+}
+
 TEST(SelfDeleteBatch, TextThatWouldNotFitIsNotBuilt) {
   // The fixed text plus the folder twice must stay below 1024 bytes.
   const std::size_t fixedBytes = BuildSelfDeleteBatchText("")->size() - 1;
@@ -44,6 +66,7 @@ TEST(SelfDeleteBatch, TextThatWouldNotFitIsNotBuilt) {
   EXPECT_TRUE(BuildSelfDeleteBatchText(std::string(longest, 'a')));
   EXPECT_FALSE(BuildSelfDeleteBatchText(std::string(longest + 1, 'a')));
   EXPECT_FALSE(BuildSelfDeleteBatchText(std::string(300, '%')));
+  EXPECT_FALSE(BuildSelfDeleteBatchText("C:\\" + std::string(longest - 5, 'a') + "\\b", true));
 }
 
 TEST(SelfDeleteBatch, PathFitsTwoHundredSixtyBytesOrIsNotMade) {
@@ -104,44 +127,187 @@ TEST(PathRules, TaskbarUnpinOnlyUpToSixPointOne) {
   }
 }
 
-TEST(InstallFolder, OnlyAnInstallationOutsideGuardedFoldersIsDeleted) {
-  const std::vector<std::wstring> guarded = {
-      L"C:\\users\\root",          L"C:\\users\\root\\Desktop", L"C:\\users\\root\\Documents",
-      L"C:\\users\\root\\Downloads", L"C:\\windows",             L"C:\\Program Files",
-      L"C:\\Program Files (x86)\\"};
+// Known folders as Wine and Windows name them; the user folders of the Wine
+// profile resolve into the Unix home folder.
+const std::vector<PathForms> kGuarded = {
+    {L"C:\\users\\root", L"\\\\?\\C:\\users\\root"},
+    {L"C:\\users\\root\\Desktop", L"\\\\?\\Z:\\home\\player"},
+    {L"C:\\users\\root\\Documents", L"\\\\?\\Z:\\home\\player"},
+    {L"C:\\users\\root\\Downloads", L""},
+    {L"C:\\users\\root\\AppData\\Roaming", L""},
+    {L"C:\\users\\root\\AppData\\Local", L""},
+    {L"C:\\users\\root\\AppData\\LocalLow", L""},
+    {L"C:\\users\\root\\Pictures", L""},
+    {L"C:\\users\\root\\Music", L""},
+    {L"C:\\users\\root\\Videos", L""},
+    {L"C:\\users\\root\\Saved Games", L""},
+    {L"C:\\users\\Public", L""},
+    {L"C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu", L""},
+    {L"C:\\ProgramData", L""},
+    {L"C:\\windows", L""},
+    {L"C:\\Program Files", L""},
+    {L"C:\\Program Files (x86)\\", L""},
+    {L"D:\\Redirected\\Music", L"\\\\?\\UNC\\nas\\music"},
+};
+
+std::vector<FolderEntry> Files(std::initializer_list<const wchar_t*> names) {
+  std::vector<FolderEntry> entries;
+  for (const wchar_t* name : names) entries.push_back({name, false});
+  return entries;
+}
+
+const std::vector<FolderEntry> kInstallation = Files({L"vd.exe", L"vd_uninstall.exe", L"Config.ini"});
+
+TEST(InstallFolder, KnownFoldersAndTheFoldersAboveThemAreGuardedInEitherForm) {
   struct Case {
-    const wchar_t* folder;
-    bool holdsClient;
-    bool deletable;
+    const wchar_t* written;
+    const wchar_t* resolved;
+    bool guarded;
   } cases[] = {
-      {L"C:\\Games\\Valdris3", true, true},
-      {L"C:\\Program Files\\Valdris3", true, true},
-      {L"C:\\users\\root\\AppData\\Local\\Valdris3", true, true},
-      {L"C:\\Games\\Valdris3", false, false},
-      {L"C:\\", true, false},
-      {L"C:", true, false},
-      {L"d:/", true, false},
-      {L"\\\\server\\share", true, false},
-      {L"\\\\server\\share\\", true, false},
-      {L"\\\\?\\C:\\", true, false},
-      {L"\\\\server\\share\\games", true, true},
-      {L"C:\\Users\\ROOT", true, false},
-      {L"c:\\users\\root\\desktop\\", true, false},
-      {L"C:\\users\\root\\Documents", true, false},
-      {L"C:\\users\\root\\Downloads", true, false},
-      {L"C:\\users", true, false},
-      {L"C:\\WINDOWS", true, false},
-      {L"C:\\Program Files", true, false},
-      {L"C:\\Program Files (x86)", true, false},
-      {L"C:\\Program", true, true},
-      {L"C:\\Games\\..\\windows", true, false},
-      {L"", true, false},
-      {L"Valdris3", true, false},
+      {L"C:\\Games\\Valdris3", L"", false},
+      {L"C:\\Program Files\\Valdris3", L"", false},
+      {L"C:\\users\\root\\AppData\\Local\\Korvan\\Valdris3", L"", false},
+      {L"C:\\users\\root\\Music\\Valdris3", L"", false},
+      // Each known folder itself, in any case and spelling.
+      {L"C:\\users\\root\\AppData\\Local", L"", true},
+      {L"c:\\USERS\\root\\appdata\\local\\", L"", true},
+      {L"C:/users/root/AppData/Roaming", L"", true},
+      {L"C:\\users\\root\\AppData\\LocalLow", L"", true},
+      {L"C:\\ProgramData", L"", true},
+      {L"C:\\users\\root\\Pictures", L"", true},
+      {L"C:\\users\\root\\Music", L"", true},
+      {L"C:\\users\\root\\Videos", L"", true},
+      {L"C:\\users\\root\\Saved Games", L"", true},
+      {L"C:\\users\\Public", L"", true},
+      {L"C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu", L"", true},
+      {L"C:\\Program Files (x86)", L"", true},
+      {L"\\\\?\\C:\\windows", L"", true},
+      // Folders above them.
+      {L"C:\\users\\root\\AppData", L"", true},
+      {L"C:\\users", L"", true},
+      {L"C:\\users\\root\\AppData\\Roaming\\Microsoft", L"", true},
+      {L"C:\\Program", L"", false},
+      // Reached through a junction or a mapped drive: the resolved form decides.
+      {L"C:\\Games\\j\\Documents", L"\\\\?\\C:\\users\\root\\Documents", true},
+      {L"Q:\\Valdris3", L"\\\\?\\C:\\users\\root\\AppData", true},
+      {L"Q:\\Valdris3", L"\\\\?\\C:\\Games\\Valdris3", false},
+      {L"C:\\Games\\music", L"\\\\?\\UNC\\nas\\music", true},
+      // The known folder's own resolved form: the Unix home folder and what is above it.
+      {L"Z:\\home\\player", L"", true},
+      {L"C:\\Games\\home", L"\\\\?\\Z:\\home", true},
+      {L"Z:\\home\\player\\Valdris3", L"", false},
+      // Drive roots and paths that are no full path, in either form.
+      {L"C:\\", L"", true},
+      {L"C:", L"", true},
+      {L"d:/", L"", true},
+      {L"\\\\server\\share", L"", true},
+      {L"\\\\server\\share\\", L"", true},
+      {L"\\\\?\\C:\\", L"", true},
+      {L"\\\\server\\share\\games", L"", false},
+      {L"Q:\\Valdris3", L"\\\\?\\C:\\", true},
+      {L"C:\\Games\\..\\windows", L"", true},
+      {L"", L"", true},
+      {L"Valdris3", L"", true},
+      {L"Games\\Valdris3", L"", true},
   };
   for (const auto& c : cases) {
-    FolderFacts facts{c.folder, c.holdsClient, guarded};
-    EXPECT_EQ(IsDeletableInstallation(facts), c.deletable) << c.folder;
+    EXPECT_EQ(IsGuardedFolder({c.written, c.resolved}, kGuarded), c.guarded) << c.written << L" -> " << c.resolved;
   }
+}
+
+TEST(InstallFolder, AnInstallationIsTheClientOrNothingButWhatAnInstallationMakes) {
+  struct Case {
+    const char* name;
+    std::vector<FolderEntry> entries;
+    bool deletable;        // by the uninstaller
+    bool earlierInstall;   // by the installer
+  } cases[] = {
+      {"installation", kInstallation, true, true},
+      {"client_with_user_data", {{L"vd.exe", false}, {L"data", true}, {L"save.dat", false}}, true, false},
+      {"client_alone", Files({L"VD.EXE"}), true, true},
+      // What an interrupted uninstall leaves: the uninstaller, settings, its batch file.
+      {"uninstaller_settings_batch", Files({L"vd_uninstall.exe", L"Config.ini", L"korvan_uninstall.bat"}), true, true},
+      {"uninstaller_alone", Files({L"vd_uninstall.exe"}), true, true},
+      // The client's reports that could not be sent yet, and the file that replaces them.
+      {"with_kept_reports", Files({L"vd_uninstall.exe", L"Config.ini", L"KeptReports.dat", L"KeptReports.dat.new"}),
+       true, true},
+      {"uninstaller_and_foreign_file", Files({L"vd_uninstall.exe", L"notes.txt"}), false, false},
+      {"uninstaller_and_subfolder", {{L"vd_uninstall.exe", false}, {L"data", true}}, false, false},
+      {"folder_named_like_the_client", {{L"vd.exe", true}, {L"Config.ini", false}}, false, false},
+      {"settings_alone", Files({L"Config.ini", L"korvan_uninstall.bat"}), false, false},
+      {"empty", {}, false, false},
+  };
+  for (const auto& c : cases) {
+    FolderFacts facts{{L"C:\\Games\\Valdris3", L""}, Presence::Folder, c.entries, kGuarded};
+    EXPECT_EQ(IsDeletableInstallation(facts), c.deletable) << c.name;
+    EXPECT_EQ(HoldsOnlyAnInstallation(c.entries), c.earlierInstall) << c.name;
+  }
+  FolderFacts guarded{{L"C:\\users\\root\\AppData\\Local", L""}, Presence::Folder, kInstallation, kGuarded};
+  EXPECT_FALSE(IsDeletableInstallation(guarded));
+  FolderFacts missing{{L"C:\\Games\\Valdris3", L""}, Presence::Missing, {}, kGuarded};
+  EXPECT_FALSE(IsDeletableInstallation(missing));
+}
+
+TEST(InstallFolder, TheInstallerAddsTheGamesFolderUnlessTheChosenOneIsIt) {
+  struct Case {
+    const wchar_t* chosen;
+    bool holdsInstallation;
+    const wchar_t* target;
+  } cases[] = {
+      {L"D:\\Games", false, L"D:\\Games\\Valdris3"},
+      {L"D:\\Games\\", false, L"D:\\Games\\Valdris3"},
+      {L"D:\\Games\\Valdris3", false, L"D:\\Games\\Valdris3"},
+      {L"D:\\Games\\valdris3\\", false, L"D:\\Games\\valdris3"},
+      {L"D:/Games/Valdris3", false, L"D:/Games/Valdris3"},
+      {L"D:\\Games\\Valdris3 old", false, L"D:\\Games\\Valdris3 old\\Valdris3"},
+      {L"D:\\Valdris", false, L"D:\\Valdris\\Valdris3"},
+      {L"D:\\", false, L"D:\\Valdris3"},
+      {L"D:\\elsewhere", true, L"D:\\elsewhere"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InstallTargetFor(c.chosen, c.holdsInstallation), c.target) << c.chosen;
+}
+
+TEST(InstallFolder, TheInstallerUsesOnlyAFolderTheUninstallerCouldEmpty) {
+  // With "\\korvan_uninstall.bat" 259 characters: the most a 260-character buffer holds.
+  const std::wstring longFolder = L"C:\\" + std::wstring(235, L'a');
+  struct Case {
+    const char* name;
+    std::wstring written;
+    std::wstring resolved;
+    Presence presence;
+    std::vector<FolderEntry> entries;
+    bool usable;
+  } cases[] = {
+      {"missing", L"D:\\Games\\Valdris3", L"", Presence::Missing, {}, true},
+      {"empty", L"D:\\Games\\Valdris3", L"", Presence::Folder, {}, true},
+      {"earlier_installation", L"D:\\Games\\Valdris3", L"", Presence::Folder, kInstallation, true},
+      {"interrupted_uninstall", L"D:\\Games\\Valdris3", L"", Presence::Folder,
+       Files({L"vd_uninstall.exe", L"korvan_uninstall.bat"}), true},
+      {"foreign_file", L"D:\\Games\\Valdris3", L"", Presence::Folder, Files({L"notes.txt"}), false},
+      {"installation_with_foreign_file", L"D:\\Games\\Valdris3", L"", Presence::Folder,
+       Files({L"vd.exe", L"Config.ini", L"save.dat"}), false},
+      {"settings_without_programs", L"D:\\Games\\Valdris3", L"", Presence::Folder, Files({L"Config.ini"}), false},
+      {"a_file", L"D:\\Games\\Valdris3", L"", Presence::Other, {}, false},
+      {"empty_music_folder", L"C:\\users\\root\\Music", L"", Presence::Folder, {}, false},
+      {"empty_local_appdata_through_a_link", L"D:\\link\\Valdris3",
+       L"\\\\?\\C:\\users\\root\\AppData\\Local", Presence::Folder, {}, false},
+      {"drive_root", L"D:\\", L"", Presence::Folder, {}, false},
+      {"longest_path", longFolder, L"", Presence::Missing, {}, true},
+      {"too_long_for_the_batch_file", longFolder + L"b", L"", Presence::Missing, {}, false},
+  };
+  for (const auto& c : cases) {
+    FolderFacts facts{{c.written, c.resolved}, c.presence, c.entries, kGuarded};
+    EXPECT_EQ(IsUsableInstallTarget(facts), c.usable) << c.name;
+  }
+}
+
+TEST(InstallFolder, SameFolderInEitherForm) {
+  EXPECT_TRUE(IsSameFolder({L"C:\\users\\root\\AppData\\Local\\Korvan", L""},
+                           {L"c:\\Users\\Root\\AppData\\Local\\korvan\\", L""}));
+  EXPECT_TRUE(IsSameFolder({L"Q:\\Korvan", L"\\\\?\\C:\\users\\root\\AppData\\Local\\Korvan"},
+                           {L"C:\\users\\root\\AppData\\Local\\Korvan", L""}));
+  EXPECT_FALSE(IsSameFolder({L"C:\\Games", L""}, {L"C:\\users\\root\\AppData\\Local\\Korvan", L""}));
+  EXPECT_FALSE(IsSameFolder({L"", L""}, {L"", L""}));
 }
 
 TEST(InstallFolder, AResolvedPathIsWithinTheTreeOnlyAtOrBelowItsRoot) {

@@ -127,13 +127,15 @@ TEST_F(DialogTest, ModalLoopRefusesAnotherThreadAndEndsOnQuit) {
   bool otherThread = true;
   d.onAct = [&](ScriptedDialog& self) {
     std::thread([&] { otherThread = self.RunModalLoop(); }).join();
-    PostQuitMessage(0);
+    PostQuitMessage(7);
   };
   EXPECT_EQ(d.ShowModal(), CImageDialog::kResultCancel);
   EXPECT_FALSE(otherThread);
   EXPECT_TRUE(IsWindow(d.GetHwnd())) << "a quit ends the loop, not the window";
+  // Posted again, with its exit code, for the loop around the dialog's.
   MSG msg;
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "quit not posted again";
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was swallowed";
+  EXPECT_EQ(msg.wParam, 7u);
   DestroyWindow(d.GetHwnd());
 }
 

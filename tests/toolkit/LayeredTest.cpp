@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "SkinImage.h"
@@ -131,6 +132,76 @@ TEST_F(LayeredTest, WithoutTheSystemFunctionTheFallbackRuns) {
   DestroyWindow(hwnd);
 }
 
+// The background, its hook and the statics may change in place, unseen by
+// the container: each change shows in the next picture.
+TEST_F(LayeredTest, EachInputOfTheKeptBackgroundShowsInTheNextPicture) {
+  RecordingWindow w;
+  HWND hwnd = Open(w, 200, 100);
+  ASSERT_TRUE(hwnd);
+  // Without a hook, as the launcher: the background is kept between pictures.
+  w.paint.onPaintBackground = nullptr;
+  CImageStatic* picture = w.paint.AddStatic(kRed, 1, false, Rect(50, 0, 90, 40));
+  CImageStatic* panel = w.paint.AddStatic(0, 2, false, Rect(100, 0, 140, 40));
+  panel->backgroundBrush = std::make_unique<Gdiplus::LinearGradientBrush>(
+      Gdiplus::Point(100, 0), Gdiplus::Point(141, 0), Gdiplus::Color(kOpaqueRed),
+      Gdiplus::Color(kOpaqueRed));
+  CImageStatic* caption = w.paint.AddStatic(0, 3, false, Rect(150, 0, 200, 40));
+  caption->backgroundBrush = std::make_unique<Gdiplus::SolidBrush>(Gdiplus::Color(kOpaqueRed));
+  w.paint.EnableLayered();
+  ASSERT_NE(w.paint.updateLayeredWindow, nullptr);
+  w.paint.updateLayeredWindow = &RecordingUpdate;
+  w.paint.SetBackgroundColor(kOpaqueRed);
+  w.paint.Redraw(Rect(0, 0, 200, 100));
+  for (int x : {70, 120, 175}) ASSERT_EQ(g_record.At(x, 20), kOpaqueRed) << x;
+  ASSERT_EQ(g_record.At(20, 70), kOpaqueRed) << "the background fill";
+
+  Gdiplus::ARGB hookColour = kOpaqueRed;
+  struct Row {
+    const char* input;
+    std::function<void()> change;
+    POINT at;
+    std::uint32_t shows;
+  } rows[] = {
+      {"a static's solid brush, recoloured in place",
+       [&] {
+         static_cast<Gdiplus::SolidBrush*>(caption->backgroundBrush.get())
+             ->SetColor(Gdiplus::Color(kOpaqueGreen));
+       },
+       {175, 20}, kOpaqueGreen},
+      {"the background brush, recoloured in place",
+       [&] { w.paint.backgroundBrush->SetColor(Gdiplus::Color(kOpaqueBlue)); }, {20, 70},
+       kOpaqueBlue},
+      {"a static's picture, freed and loaded anew (maybe at the same address)",
+       [&] {
+         picture->image.reset();
+         picture->image = LoadPngImage(kYellow);
+       },
+       {70, 20}, kOpaqueYellow},
+      {"a static's gradient brush, recoloured in place",
+       [&] {
+         static_cast<Gdiplus::LinearGradientBrush*>(panel->backgroundBrush.get())
+             ->SetLinearColors(Gdiplus::Color(kOpaqueYellow), Gdiplus::Color(kOpaqueYellow));
+       },
+       {120, 20}, kOpaqueYellow},
+      {"what a background hook draws",
+       [&] {
+         w.paint.onPaintBackground = [&hookColour](Gdiplus::Graphics& g) {
+           Gdiplus::SolidBrush brush{Gdiplus::Color(hookColour)};
+           g.FillRectangle(&brush, 0, 0, 40, 40);
+         };
+         w.paint.Redraw(Rect(0, 0, 200, 100));
+         hookColour = kOpaqueGreen;
+       },
+       {20, 20}, kOpaqueGreen},
+  };
+  for (const Row& row : rows) {
+    row.change();
+    w.paint.Redraw(Rect(0, 0, 200, 100));
+    EXPECT_EQ(g_record.At(row.at.x, row.at.y), row.shows) << row.input;
+  }
+  DestroyWindow(hwnd);
+}
+
 // What a hover change on the launcher costs against one system update of a
 // ready picture. A timing on shared cores, so it is bench/run's measure and
 // stays out of the suite.
@@ -138,6 +209,8 @@ TEST_F(LayeredTest, DISABLED_LauncherHoverCost) {
   RecordingWindow w;
   HWND hwnd = Open(w, 1207, 670, 0, 0, WS_POPUP | WS_VISIBLE);
   ASSERT_TRUE(hwnd);
+  // The launcher window binds no background hook, so its background is kept.
+  w.paint.onPaintBackground = nullptr;
   w.paint.AddStatic(IDP_LAUNCHER_BACK, 1, false, Rect(0, 0, 1207, 670));
   int left = 900;
   for (int id : {IDP_LAUNCHER_LINK_SITE, IDP_LAUNCHER_LINK_TOPUP, IDP_LAUNCHER_LINK_FORUM,

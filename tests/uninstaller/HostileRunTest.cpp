@@ -28,6 +28,33 @@ long long MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
+// True once no file right in the folder is held open by another process (a
+// program that just ended may hold its image a little longer).
+bool WaitUntilNothingIsHeld(const std::wstring& folder) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    bool held = false;
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const HANDLE file = CreateFileW((folder + L"\\" + entry.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+          held = held || GetLastError() == ERROR_SHARING_VIOLATION;
+        } else {
+          CloseHandle(file);
+        }
+      } while (FindNextFileW(find, &entry));
+      FindClose(find);
+    }
+    if (!held) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    Sleep(50);
+  }
+}
+
 // The real uninstaller in prepared folders, the way the wizard test starts it.
 class HostileRun : public ::testing::Test {
  protected:
@@ -193,7 +220,16 @@ TEST_F(HostileRun, WithoutSkinsTheWizardOpensAndCloses) {
 // The uninstaller started from folders that are no plain installation: it
 // never deletes outside the installation and deletes inside what it should.
 TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
-  enum class Shape { NoClient, DriveRoot, LinksOutside, WideName };
+  enum class Shape {
+    NoClient,
+    DriveRoot,
+    LinksOutside,
+    WideName,
+    KnownFolder,        // vd.exe and the rest copied into the user's Local AppData itself
+    KnownFolderLinked,  // the same, reached through a link in a parent (as through a junction)
+    KnownFolderMapped,  // the same, reached through a mapped drive
+    Interrupted,        // what an uninstall closed after deleting vd.exe leaves
+  };
   struct Case {
     const char* name;
     Shape shape;
@@ -203,6 +239,10 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
       {"drive_root", Shape::DriveRoot, false},
       {"links_outside", Shape::LinksOutside, true},
       {"wide_name", Shape::WideName, true},
+      {"local_appdata", Shape::KnownFolder, false},
+      {"local_appdata_through_a_link", Shape::KnownFolderLinked, false},
+      {"local_appdata_on_a_mapped_drive", Shape::KnownFolderMapped, false},
+      {"interrupted_uninstall", Shape::Interrupted, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,12 +255,22 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
 
     std::wstring folder = root + L"\\install";
     std::string driveLink;
+    std::string parentLink;
     if (c.shape == Shape::WideName) {
       // Cyrillic, an emoji outside the basic plane and Chinese: nothing of it is in the ANSI code page.
       folder = root + L"\\\x0412\x0430\x043B\x0434\x0440\x0438\x0441 \xD83C\xDFAE \x6E38\x620F";
     }
     CreateDirectoryW(folder.c_str(), nullptr);
-    if (c.shape == Shape::DriveRoot) {
+    std::optional<fixtures::ScopedShellFolder> knownFolder;
+    if (c.shape == Shape::KnownFolder || c.shape == Shape::KnownFolderLinked || c.shape == Shape::KnownFolderMapped) {
+      knownFolder.emplace(L"Local AppData", folder);
+    }
+    if (c.shape == Shape::KnownFolderLinked) {
+      parentLink = fixtures::HostPathOf(root) + "/alias";
+      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(root), parentLink, root + L"\\alias"));
+      folder = root + L"\\alias\\install";
+    }
+    if (c.shape == Shape::DriveRoot || c.shape == Shape::KnownFolderMapped) {
       const std::string prefix = testsupport::EnvText("WINEPREFIX", "");
       ASSERT_FALSE(prefix.empty()) << "WINEPREFIX names the test prefix";
       wchar_t letter = L'Q';
@@ -228,13 +278,20 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
       ASSERT_LE(letter, L'Y') << "a free drive letter";
       driveLink = prefix + "/dosdevices/" + static_cast<char>(letter - L'A' + 'a') + ":";
       const std::wstring drive = std::wstring(1, letter) + L":";
-      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(folder), driveLink, drive + L"\\"));
-      folder = drive;
+      const std::wstring mapped = c.shape == Shape::DriveRoot ? folder : root;
+      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(mapped), driveLink, drive + L"\\"));
+      folder = c.shape == Shape::DriveRoot ? drive : drive + L"\\install";
     }
     std::optional<fixtures::InstalledGame> game;
     game.emplace(fixtures::InstalledGame::AtFolder{folder}, desktop_.Folder());
     if (c.shape == Shape::NoClient) {
       ASSERT_TRUE(DeleteFileW((folder + L"\\vd.exe").c_str()));
+    }
+    if (c.shape == Shape::Interrupted) {
+      fixtures::RemoveTree(folder + L"\\data");
+      fixtures::RemoveTree(folder + L"\\locked");
+      ASSERT_TRUE(DeleteFileW((folder + L"\\vd.exe").c_str()));
+      fixtures::WriteTextFile(folder + L"\\korvan_uninstall.bat", "@echo off\r\n");
     }
     if (c.shape == Shape::LinksOutside) {
       ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(outside), fixtures::HostPathOf(folder) + "/folder_link",
@@ -275,6 +332,9 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
       const auto folderText = BatchFolderText(folder);
       ASSERT_TRUE(folderText);
       EXPECT_EQ(fixtures::ReadFileBytes(batch), *uninstall::BuildSelfDeleteBatchText(*folderText));
+      // On Windows the batch file's pause lets the uninstaller's process go
+      // first; Wine's choice does not wait.
+      EXPECT_TRUE(WaitUntilNothingIsHeld(folder));
       ASSERT_TRUE(fixtures::RunBatchLines(batch));
       EXPECT_FALSE(PathExists(folder)) << "the batch lines remove the rest";
       EXPECT_TRUE(PathExists(beside));
@@ -288,7 +348,10 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
     }
     game.reset();
     if (!driveLink.empty()) {
-      EXPECT_TRUE(fixtures::RemoveHostLink(driveLink, folder + L"\\"));
+      EXPECT_TRUE(fixtures::RemoveHostLink(driveLink, folder.substr(0, 2) + L"\\"));
+    }
+    if (!parentLink.empty()) {
+      EXPECT_TRUE(fixtures::RemoveHostLink(parentLink, root + L"\\alias"));
     }
     fixtures::RemoveTree(root);
   }

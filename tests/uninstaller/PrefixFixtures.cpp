@@ -11,17 +11,11 @@
 #include <sstream>
 #include <thread>
 
+#include "ChildInterpreters.h"
 #include "ProcessWindows.h"
 #include "Win32Handles.h"
 
 namespace fixtures {
-namespace {
-
-constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr wchar_t kUserShellFolders[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-
-}  // namespace
 
 std::wstring BesideTestExe(const wchar_t* name) {
   wchar_t self[MAX_PATH] = {};
@@ -136,100 +130,7 @@ bool RunBatchLines(const std::wstring& batch) {
   return WaitForSingleObject(process.Get(), 20000) == WAIT_OBJECT_0;
 }
 
-namespace {
-
-// The processes of that name whose parent is one of the given ones.
-std::vector<DWORD> ChildrenNamed(const std::vector<DWORD>& parents, const wchar_t* name) {
-  std::vector<DWORD> children;
-  UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return children;
-  PROCESSENTRY32W entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-    if (lstrcmpiW(entry.szExeFile, name) == 0 &&
-        std::find(parents.begin(), parents.end(), entry.th32ParentProcessID) != parents.end())
-      children.push_back(entry.th32ProcessID);
-  }
-  return children;
-}
-
-void EndProcesses(const std::vector<DWORD>& ids) {
-  for (DWORD id : ids) {
-    UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-    if (!process) continue;
-    TerminateProcess(process.Get(), 1);
-    WaitForSingleObject(process.Get(), 5000);
-  }
-}
-
-}  // namespace
-
-void EndChildInterpreters(DWORD parentId) {
-  const std::vector<DWORD> interpreters = ChildrenNamed({parentId}, L"cmd.exe");
-  if (interpreters.empty()) return;
-  EndProcesses(interpreters);
-  // Wine's console host of a terminated interpreter may stay, holding the
-  // test runner's output open; one still starting shows up a little later.
-  EndProcesses(ChildrenNamed(interpreters, L"conhost.exe"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EndProcesses(ChildrenNamed(interpreters, L"conhost.exe"));
-}
-
-std::string HostPathOf(const std::wstring& path) {
-  using ToUnix = char*(CDECL*)(const wchar_t*);
-  // Through a plain function type: the export's real type is not FARPROC's.
-  const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!toUnix) return {};
-  char* unix = toUnix(path.c_str());
-  if (!unix) return {};
-  std::string host = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return host;
-}
-
-namespace {
-
-// Wine starts a Unix program named by its Z: path but hands back no process
-// to wait for, so the caller waits for the effect.
-bool RunHostProgram(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::function<bool()>& done) {
-  std::string line = "\"" + program + "\"";
-  for (const auto& argument : arguments) line += " \"" + argument + "\"";
-  const auto wide = [](const std::string& text) {
-    std::wstring out(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()));
-    out.pop_back();
-    return out;
-  };
-  std::wstring application = L"Z:" + wide(program);
-  std::wstring command = wide(line);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info))
-    return false;
-  if (info.hThread) CloseHandle(info.hThread);
-  if (info.hProcess) CloseHandle(info.hProcess);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-}  // namespace
-
-bool MakeHostLink(const std::string& hostTarget, const std::string& hostLink, const std::wstring& windowsLink) {
-  if (hostTarget.empty() || hostLink.empty()) return false;
-  return RunHostProgram("/bin/ln", {"-s", hostTarget, hostLink}, [&] { return PathExists(windowsLink); });
-}
-
-bool RemoveHostLink(const std::string& hostLink, const std::wstring& windowsLink) {
-  return RunHostProgram("/bin/rm", {"-f", hostLink}, [&] { return !PathExists(windowsLink); });
-}
+void EndChildInterpreters(DWORD parentId) { testsupport::EndChildInterpreters(parentId); }
 
 unsigned long long LocalClockSeconds() {
   SYSTEMTIME local;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HostLink.h"
 #include "ScopedRegistryString.h"
 #include "UniqueHandle.h"
 
@@ -22,6 +23,22 @@ void RemoveTree(const std::wstring& path);
 [[nodiscard]] std::wstring FreshTempFolder(const std::wstring& name);
 
 using testsupport::ScopedRegistryString;
+
+inline constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+inline constexpr wchar_t kUserShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+// One of the current user's shell folders (a value name of "User Shell
+// Folders") points at a test folder for the object's lifetime.
+class ScopedShellFolder {
+ public:
+  ScopedShellFolder(const wchar_t* name, const std::wstring& folder)
+      : userShellFolder_(HKEY_CURRENT_USER, kUserShellFolders, name, folder),
+        shellFolder_(HKEY_CURRENT_USER, kShellFolders, name, folder) {}
+
+ private:
+  ScopedRegistryString userShellFolder_, shellFolder_;
+};
 
 // Opened web pages go to a log instead of a browser. Wine reads URL handlers
 // from HKLM only.
@@ -72,14 +89,9 @@ class StandInClient {
 // Ends the command interpreters a process started (the batch file's).
 void EndChildInterpreters(DWORD parentId = GetCurrentProcessId());
 
-// The host's path of a Wine path; empty outside Wine.
-[[nodiscard]] std::string HostPathOf(const std::wstring& path);
-// A Unix symbolic link at hostLink to hostTarget, made by the host's ln (Wine
-// makes no links itself); true once Wine sees it at windowsLink.
-[[nodiscard]] bool MakeHostLink(const std::string& hostTarget, const std::string& hostLink,
-                                const std::wstring& windowsLink);
-// Removes a link that MakeHostLink made; true once Wine no longer sees it.
-[[nodiscard]] bool RemoveHostLink(const std::string& hostLink, const std::wstring& windowsLink);
+using testsupport::HostPathOf;
+using testsupport::MakeHostLink;
+using testsupport::RemoveHostLink;
 
 // Seconds since 1970 on the local wall clock of the prefix.
 [[nodiscard]] unsigned long long LocalClockSeconds();

@@ -2,6 +2,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <knownfolders.h>
 #include <winioctl.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "DeviceIdentity.h"
 #include "DirectoryTree.h"
 #include "GameWindow.h"
+#include "InstallFolder.h"
 #include "InstalledGame.h"
 #include "KeptReports.h"
 #include "MessageBoxAnswer.h"
@@ -325,21 +327,128 @@ TEST_F(UninstallRun, SendsTheClientsKeptReportsBeforeItsOwn) {
   EXPECT_FALSE(PathExists(install_ + L"\\KeptReports.dat"));
 }
 
-TEST_F(UninstallRun, AFolderWithoutTheClientKeepsItsFiles) {
-  Prepare(L"not an installation", nullptr, false);
-  ASSERT_TRUE(DeleteFileW((install_ + L"\\vd.exe").c_str()));
-  plan_ = PlanForFolder(install_);
-  plan_.statsUrl = server_.BaseUrl();
-  EXPECT_FALSE(plan_.installFolderDeletable);
+// Without vd.exe the folder is still the installation while it holds nothing
+// but what an installation makes: a second run finishes an uninstall that
+// was closed after vd.exe had gone. Anything else makes it somebody's folder.
+TEST_F(UninstallRun, AFolderWithoutTheClientIsEmptiedOnlyWhenNothingButTheInstallationIsLeft) {
+  struct Case {
+    const wchar_t* folder;
+    bool userData;
+    bool emptied;
+  } cases[] = {
+      {L"interrupted uninstall", false, true},
+      {L"not an installation", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "user data: " << c.userData);
+    Prepare(c.folder, nullptr, false);
+    ASSERT_TRUE(DeleteFileW((install_ + L"\\vd.exe").c_str()));
+    if (!c.userData) {
+      fixtures::RemoveTree(install_ + L"\\data");
+      fixtures::RemoveTree(install_ + L"\\locked");
+      WriteTextFile(install_ + L"\\korvan_uninstall.bat", "@echo off\r\n");
+    }
+    plan_ = PlanForFolder(install_);
+    plan_.statsUrl = server_.BaseUrl();
+    EXPECT_EQ(plan_.installFolderDeletable, c.emptied);
 
-  RunWorker();
-  EXPECT_TRUE(PathExists(install_ + L"\\Config.ini"));
-  EXPECT_TRUE(PathExists(install_ + L"\\vd_uninstall.exe"));
-  EXPECT_TRUE(PathExists(install_ + L"\\data\\hidden\\b.dat"));
-  EXPECT_FALSE(PathExists(game_->plain)) << "the other steps still run";
+    RunWorker();
+    EXPECT_FALSE(PathExists(game_->plain)) << "the other steps run either way";
+    if (c.emptied) {
+      // Nothing of it is in use here, so the worker removes it all.
+      EXPECT_FALSE(PathExists(install_));
+      continue;
+    }
+    EXPECT_TRUE(PathExists(install_ + L"\\Config.ini"));
+    EXPECT_TRUE(PathExists(install_ + L"\\vd_uninstall.exe"));
+    EXPECT_TRUE(PathExists(install_ + L"\\data\\hidden\\b.dat"));
+    HandOverToBatch(plan_);
+    EXPECT_FALSE(PathExists(install_ + L"\\korvan_uninstall.bat"));
+  }
+}
 
-  HandOverToBatch(plan_);
-  EXPECT_FALSE(PathExists(install_ + L"\\korvan_uninstall.bat"));
+// Every known folder of the system and the user, and every folder above one,
+// as written and as reached through a link in a parent.
+TEST(GuardedFolders, HoldEveryKnownFolderAndTheFoldersAboveIt) {
+  const KNOWNFOLDERID ids[] = {
+      FOLDERID_LocalAppData, FOLDERID_RoamingAppData, FOLDERID_LocalAppDataLow, FOLDERID_ProgramData,
+      FOLDERID_Pictures,     FOLDERID_Music,          FOLDERID_Videos,          FOLDERID_SavedGames,
+      FOLDERID_Public,       FOLDERID_PublicDocuments, FOLDERID_StartMenu,      FOLDERID_Programs,
+      FOLDERID_Profile,      FOLDERID_Desktop,        FOLDERID_Documents,       FOLDERID_Downloads,
+      FOLDERID_Windows,      FOLDERID_ProgramFiles,   FOLDERID_UserProfiles,
+  };
+  const auto start = std::chrono::steady_clock::now();
+  auto guarded = GuardedFolders();
+  std::printf("%zu guarded folders, listed and resolved in %lld ms\n", guarded.size(),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count()));
+  const auto isGuarded = [&](const std::wstring& path) {
+    return uninstall::IsGuardedFolder(PathFormsOf(path), guarded);
+  };
+  for (const auto& id : ids) {
+    PWSTR raw = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &raw)));
+    const std::wstring path = raw;
+    CoTaskMemFree(raw);
+    SCOPED_TRACE(testing::Message() << std::string(path.begin(), path.end()));
+    EXPECT_TRUE(isGuarded(path));
+    EXPECT_TRUE(isGuarded(path.substr(0, path.rfind(L'\\'))));
+    EXPECT_FALSE(isGuarded(path + L"\\Korvan\\Valdris3"));
+  }
+
+  // The user's Local AppData moved to a folder of the test's.
+  const std::wstring root = fixtures::FreshTempFolder(L"guarded");
+  const std::wstring local = root + L"\\local";
+  CreateDirectoryW(local.c_str(), nullptr);
+  CreateDirectoryW((root + L"\\games").c_str(), nullptr);
+  EXPECT_FALSE(isGuarded(local));
+  fixtures::ScopedShellFolder moved(L"Local AppData", local);
+  guarded = GuardedFolders();
+  EXPECT_TRUE(isGuarded(local));
+  EXPECT_TRUE(isGuarded(root));
+
+  const std::string aliasHost = fixtures::HostPathOf(root) + "/alias";
+  ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(root), aliasHost, root + L"\\alias"));
+  EXPECT_TRUE(isGuarded(root + L"\\alias\\local"));
+  EXPECT_TRUE(isGuarded(root + L"\\alias"));
+  EXPECT_FALSE(isGuarded(root + L"\\alias\\games"));
+  EXPECT_FALSE(isGuarded(root + L"\\alias\\local\\Valdris3"));
+  EXPECT_TRUE(fixtures::RemoveHostLink(aliasHost, root + L"\\alias"));
+  fixtures::RemoveTree(root);
+}
+
+// The maker's folder the installer makes around its default installation
+// folder goes with the installation when nothing else is left in it.
+TEST(SelfDeleteBatch, RemovesTheMakersFolderOnlyWhenItIsLeftEmpty) {
+  wchar_t local[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, local, CSIDL_LOCAL_APPDATA, FALSE));
+  EXPECT_TRUE(PlanForFolder(std::wstring(local) + L"\\Korvan\\Valdris3").inMakerFolder);
+  EXPECT_TRUE(PlanForFolder(std::wstring(local) + L"\\KORVAN\\Valdris3").inMakerFolder);
+  EXPECT_FALSE(PlanForFolder(std::wstring(local) + L"\\Korvan").inMakerFolder);
+  EXPECT_FALSE(PlanForFolder(fixtures::FreshTempFolder(L"Korvan") + L"\\Valdris3").inMakerFolder);
+
+  for (const bool somethingElse : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "something else in the maker's folder: " << somethingElse);
+    const std::wstring maker = fixtures::FreshTempFolder(L"maker");
+    const std::wstring install = maker + L"\\Valdris3";
+    CreateDirectoryW(install.c_str(), nullptr);
+    for (const wchar_t* name : {L"\\vd.exe", L"\\vd_uninstall.exe", L"\\Config.ini"}) WriteTextFile(install + name, "x");
+    if (somethingElse) WriteTextFile(maker + L"\\other game.dat", "kept");
+    ASSERT_TRUE(PlanForFolder(install).installFolderDeletable);
+    // The text the wizard hands over for a folder below Local AppData, without
+    // starting Wine's interpreter on it (it spins on the final zero byte).
+    const auto folderText = BatchFolderText(install);
+    ASSERT_TRUE(folderText);
+    const auto text = uninstall::BuildSelfDeleteBatchText(*folderText, true);
+    ASSERT_TRUE(text);
+    WriteTextFile(install + L"\\korvan_uninstall.bat", *text);
+    ASSERT_TRUE(fixtures::RunBatchLines(install + L"\\korvan_uninstall.bat"));
+    EXPECT_FALSE(PathExists(install));
+    EXPECT_EQ(PathExists(maker), somethingElse);
+    if (somethingElse) EXPECT_EQ(fixtures::ReadFileBytes(maker + L"\\other game.dat"), "kept");
+    fixtures::RemoveTree(maker);
+  }
 }
 
 // The frame commands waiting in this thread's queue for a window.
