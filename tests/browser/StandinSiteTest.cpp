@@ -163,6 +163,23 @@ TEST_F(StandinSiteTest, ScriptErrorsAreReadAndSuppressed) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"\"errorLine\"", "\"errorCharacter\"", "\"errorCode\"",
                                              "\"errorMessage\"", "\"errorUrl\""}));
+  // The host answered the command and asked the page's scripts to go on.
+  EXPECT_EQ(standin_->LinesStartingWith("fire ScriptError"),
+            std::vector<std::string>{"fire ScriptError line=12 \"Object expected\" exec=0 scripts continue"});
+}
+
+// The control is made once: a second call makes and activates nothing, and
+// the first control goes on working.
+TEST_F(StandinSiteTest, ASecondCreateBrowserMakesNothing) {
+  const auto made = [&] {
+    return standin_->LinesStartingWith("IClassFactory::CreateInstance").size() +
+           standin_->LinesStartingWith("IOleObject::DoVerb").size();
+  };
+  const std::size_t before = made();
+  ASSERT_GT(before, 0u);
+  EXPECT_FALSE(site_.CreateBrowser(host_));
+  EXPECT_EQ(made(), before);
+  Load(L"http://game/form.html");
 }
 
 class FocusedKey {
