@@ -228,8 +228,11 @@ TEST_F(StandinSiteTest, TabInTheFlashWindowIsConsumedOtherKeysGoToTheControl) {
               expectedOffers)
         << row.name;
   }
-  FocusedKey key(flash, WM_KEYDOWN, VK_TAB);
-  static_cast<void>(site_.TranslateBrowserKey(key.Get()));
+  // A Tab for the movie while the page has the focus: the movie takes it.
+  FocusedKey key(browser, WM_KEYDOWN, VK_TAB);
+  key.Get()->hwnd = flash;
+  ASSERT_EQ(GetFocus(), browser);
+  EXPECT_EQ(site_.TranslateBrowserKey(key.Get()), S_OK);
   EXPECT_EQ(GetFocus(), flash);
 }
 
