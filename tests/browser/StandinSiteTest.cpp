@@ -236,4 +236,24 @@ TEST_F(StandinSiteTest, TabInTheFlashWindowIsConsumedOtherKeysGoToTheControl) {
   EXPECT_EQ(GetFocus(), flash);
 }
 
+// A control that cannot be made: the host says so, keeps no part of it and
+// stays usable as a host that has none.
+TEST(StandinSiteRefused, AControlThatCannotBeMadeLeavesNothingHalfMade) {
+  testsupport::StandinSession standin(L"refused_create", "refuse create\npage http://game/form.html\n  title Form\n");
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(host);
+  {
+    CWebBrowser site;
+    EXPECT_FALSE(site.CreateBrowser(host));
+    EXPECT_FALSE(standin.LinesStartingWith("IClassFactory::CreateInstance").empty()) << "the control was asked for";
+    EXPECT_TRUE(standin.LinesStartingWith("IOleObject::").empty()) << "a control was made after all";
+    EXPECT_EQ(site.GetBrowserWindow(), nullptr);
+    EXPECT_EQ(GetWindow(host, GW_CHILD), nullptr) << "a window was left in the host";
+    MSG key = {host, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_EQ(site.TranslateBrowserKey(&key), E_NOTIMPL);
+    EXPECT_NE(site.Navigate(L"http://game/form.html", 2), 1);
+  }
+  DestroyWindow(host);
+}
+
 }  // namespace
