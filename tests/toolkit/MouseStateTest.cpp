@@ -271,4 +271,34 @@ TEST_F(MouseStateTest, AddingAnIdAgainReplacesAndRemovingTheHoveredButtonClearsH
   DestroyWindow(hwnd);
 }
 
+// A press hook that answers false keeps the press from going on: the window
+// takes no mouse capture, left or right.
+TEST_F(MouseStateTest, PressHooksThatAnswerFalseStopTheCapture) {
+  struct Row {
+    const char* name;
+    UINT press;
+    bool allow;
+  } rows[] = {{"left, allowed", WM_LBUTTONDOWN, true},   {"left, refused", WM_LBUTTONDOWN, false},
+              {"right, allowed", WM_RBUTTONDOWN, true},  {"right, refused", WM_RBUTTONDOWN, false}};
+  for (const Row& row : rows) {
+    RecordingWindow w;
+    HWND hwnd = Open(w, 400, 300);
+    ASSERT_TRUE(hwnd);
+    w.paint.AddButton(5, kRed, 0, 0, 0, Rect(100, 100, 150, 150));
+    int asked = 0;
+    const auto hook = [&](CImageButton*) {
+      ++asked;
+      return row.allow;
+    };
+    w.paint.onButtonDown = hook;
+    w.paint.onButtonRightDown = hook;
+    Play(hwnd, {{kMove, 120, 120}, {row.press, 120, 120}});
+    EXPECT_EQ(asked, 1) << row.name;
+    EXPECT_EQ(w.paint.captured, row.allow) << row.name;
+    EXPECT_EQ(GetCapture() == hwnd, row.allow) << row.name;
+    ReleaseCapture();
+    DestroyWindow(hwnd);
+  }
+}
+
 }  // namespace
