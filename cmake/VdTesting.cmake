@@ -16,6 +16,10 @@ else()
   set(VD_SOURCE_DIR_ARG "${CMAKE_SOURCE_DIR}")
 endif()
 
+# Far from UTC and without daylight saving: a UTC time and a local one differ
+# by eight hours, so a report time in the wrong one shows.
+set(VD_TEST_TIME_ZONE Asia/Shanghai)
+
 # One executable per subsystem: every Wine process start costs time.
 # vd_add_test(name SOURCES ... LIBS ... [TIMEOUT s] [LABELS ...])
 function(vd_add_test name)
@@ -30,5 +34,5 @@ function(vd_add_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "VD_TEST_OUTPUT=${VD_TEST_OUTPUT_ARG};VD_SOURCE_DIR=${VD_SOURCE_DIR_ARG};VD_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "VD_TEST_OUTPUT=${VD_TEST_OUTPUT_ARG};VD_SOURCE_DIR=${VD_SOURCE_DIR_ARG};VD_BINARY_DIR=${CMAKE_BINARY_DIR};TZ=${VD_TEST_TIME_ZONE}")
 endfunction()

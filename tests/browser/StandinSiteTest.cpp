@@ -163,6 +163,23 @@ TEST_F(StandinSiteTest, ScriptErrorsAreReadAndSuppressed) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"\"errorLine\"", "\"errorCharacter\"", "\"errorCode\"",
                                              "\"errorMessage\"", "\"errorUrl\""}));
+  // The host answered the command and asked the page's scripts to go on.
+  EXPECT_EQ(standin_->LinesStartingWith("fire ScriptError"),
+            std::vector<std::string>{"fire ScriptError line=12 \"Object expected\" exec=0 scripts continue"});
+}
+
+// The control is made once: a second call makes and activates nothing, and
+// the first control goes on working.
+TEST_F(StandinSiteTest, ASecondCreateBrowserMakesNothing) {
+  const auto made = [&] {
+    return standin_->LinesStartingWith("IClassFactory::CreateInstance").size() +
+           standin_->LinesStartingWith("IOleObject::DoVerb").size();
+  };
+  const std::size_t before = made();
+  ASSERT_GT(before, 0u);
+  EXPECT_FALSE(site_.CreateBrowser(host_));
+  EXPECT_EQ(made(), before);
+  Load(L"http://game/form.html");
 }
 
 class FocusedKey {
@@ -211,9 +228,32 @@ TEST_F(StandinSiteTest, TabInTheFlashWindowIsConsumedOtherKeysGoToTheControl) {
               expectedOffers)
         << row.name;
   }
-  FocusedKey key(flash, WM_KEYDOWN, VK_TAB);
-  static_cast<void>(site_.TranslateBrowserKey(key.Get()));
+  // A Tab for the movie while the page has the focus: the movie takes it.
+  FocusedKey key(browser, WM_KEYDOWN, VK_TAB);
+  key.Get()->hwnd = flash;
+  ASSERT_EQ(GetFocus(), browser);
+  EXPECT_EQ(site_.TranslateBrowserKey(key.Get()), S_OK);
   EXPECT_EQ(GetFocus(), flash);
+}
+
+// A control that cannot be made: the host says so, keeps no part of it and
+// stays usable as a host that has none.
+TEST(StandinSiteRefused, AControlThatCannotBeMadeLeavesNothingHalfMade) {
+  testsupport::StandinSession standin(L"refused_create", "refuse create\npage http://game/form.html\n  title Form\n");
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(host);
+  {
+    CWebBrowser site;
+    EXPECT_FALSE(site.CreateBrowser(host));
+    EXPECT_FALSE(standin.LinesStartingWith("IClassFactory::CreateInstance").empty()) << "the control was asked for";
+    EXPECT_TRUE(standin.LinesStartingWith("IOleObject::").empty()) << "a control was made after all";
+    EXPECT_EQ(site.GetBrowserWindow(), nullptr);
+    EXPECT_EQ(GetWindow(host, GW_CHILD), nullptr) << "a window was left in the host";
+    MSG key = {host, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_EQ(site.TranslateBrowserKey(&key), E_NOTIMPL);
+    EXPECT_NE(site.Navigate(L"http://game/form.html", 2), 1);
+  }
+  DestroyWindow(host);
 }
 
 }  // namespace

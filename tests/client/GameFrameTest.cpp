@@ -191,9 +191,14 @@ TEST_F(GameFrameTest, FullScreenBossKeyAndTheTrayMenuClose) {
   const RECT menuRect = WindowRectOf(menu);
   EXPECT_EQ(menuRect.bottom - menuRect.top, 48);
   ClickAt(menu, 40, 36);
+  bool asked = false;
+  testsupport::PumpUntil([&] {
+    asked = asked || FindClientWindow(client_->ProcessId(), L"korvanbrasko", false) != nullptr;
+    return asked || client_->ExitCode() != STILL_ACTIVE;
+  }, kWaitMs);
+  ASSERT_FALSE(asked) << "the tray menu's row asked for a confirmation";
   ASSERT_TRUE(WaitForExit(*client_, kWaitMs));
   EXPECT_EQ(client_->ExitCode(), 0u);
-  EXPECT_EQ(FindClientWindow(client_->ProcessId(), L"korvanbrasko", false), nullptr);
   EXPECT_FALSE(TrayIconShown(frame_)) << "the tray icon outlived the client";
 }
 
@@ -238,7 +243,10 @@ TEST_F(GameFrameTest, NewWindowsAndLinksOpenInTheDefaultBrowser) {
   ClickAt(launcher_, 711, 144);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return recorder.Urls().size() >= 2; }, kWaitMs));
   ASSERT_NO_FATAL_FAILURE(WaitForGameMode());
-  testsupport::PumpUntil([&] { return ReadIni(folder_, L"Common", L"user_name") == L"x"; }, 1500);
+  // The top-up link names the player once the game page's name is read.
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    return !standin_->LinesStartingWith("IHTMLElement::get_innerText id=\"login_user\"").empty();
+  }, kWaitMs));
   const RECT frame = WindowRectOf(frame_);
   const int width = frame.right - frame.left;
   ClickAt(frame_, width - 280, 13);
@@ -247,7 +255,9 @@ TEST_F(GameFrameTest, NewWindowsAndLinksOpenInTheDefaultBrowser) {
   EXPECT_EQ(urls[0], "http://127.0.0.1:18082/kf.html?a=1&b=2");
   EXPECT_EQ(urls[1], std::string(VD_PAY_SITE) + "/?game_id=1306");
   EXPECT_EQ(urls[2], std::string(VD_PAY_SITE) + "/?game_id=1306&user_name=abcd1234&server_id=27");
-  EXPECT_EQ(FindClientWindow(client_->ProcessId(), L"Shell Embedding", false), nullptr);
+  // The browser opens no window of its own: the request was cancelled.
+  EXPECT_EQ(standin_->LinesStartingWith("fire NewWindow3 \"http://127.0.0.1:18082/kf.html?a=1&b=2\" cancelled").size(),
+            1u);
 
   // The tool menu, for the picture of game mode.
   ClickAt(frame_, width - 112, 12);

@@ -16,6 +16,7 @@
 #include "ClientProcess.h"
 #include "StandinSupport.h"
 #include "StatsServer.h"
+#include "UniqueHandle.h"
 #include "WinTestSupport.h"
 
 namespace {
@@ -152,6 +153,62 @@ TEST(HostileConfig, TheClientStartsFromAnyConfigIniWithTheValuesItCanRead) {
     }
     for (const auto& key : c.keysAfter) {
       EXPECT_EQ(ReadIni(folder, key[0].c_str(), key[1].c_str()), key[2]) << key[1];
+    }
+  }
+}
+
+std::size_t ReportsOf(const testsupport::StatsServer& stats, const char* wanted) {
+  std::size_t n = 0;
+  for (const auto& r : stats.Requests()) {
+    const std::string* action = r.Field("action");
+    if (action && *action == wanted) ++n;
+  }
+  return n;
+}
+
+// A Config.ini the client cannot write: held open by another program that
+// lets others only read it, or a folder in its place. The client runs as
+// ever, and its reports still go out.
+TEST(HostileConfig, AConfigIniThatCannotBeWrittenKeepsNeitherTheRunNorTheReports) {
+  testsupport::StatsServer stats;
+  testsupport::StatsServer::Options options;
+  options.port = testsupport::ConfiguredStatsPort();
+  ASSERT_TRUE(stats.Start(options)) << "statistics server on port " << options.port;
+  testsupport::StandinSession standin(L"unwritable_config",
+                                      "page http://127.0.0.1:18080/wd/index.html*\n  title Landing\n");
+  for (const bool folderInItsPlace : {false, true}) {
+    SCOPED_TRACE(folderInItsPlace ? "a folder named Config.ini" : "Config.ini held open");
+    const std::wstring folder =
+        PrepareClientFolder(folderInItsPlace ? L"config_is_a_folder" : L"config_held_open");
+    const std::wstring config = folder + L"\\Config.ini";
+    UniqueFileHandle held;
+    if (folderInItsPlace) {
+      ASSERT_TRUE(CreateDirectoryW(config.c_str(), nullptr));
+    } else {
+      {
+        std::ofstream out(std::filesystem::path(config), std::ios::binary);
+        out << "[Common]\r\nRunCount=0\r\n";
+      }
+      held.Reset(CreateFileW(config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(held);
+    }
+    const std::size_t installsBefore = ReportsOf(stats, "install");
+    const std::size_t closesBefore = ReportsOf(stats, "close");
+    const std::size_t navigationsBefore = standin.Navigations().size();
+
+    ClientProcess client;
+    ASSERT_TRUE(client.Start(ClientExeIn(folder), folder));
+    ASSERT_NE(client.WaitForFrame(kStartMs), nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return standin.Navigations().size() > navigationsBefore; }, kStartMs));
+    ASSERT_TRUE(client.CloseAndWait(kStartMs));
+    EXPECT_EQ(client.ExitCode(), 0u);
+    EXPECT_EQ(ReportsOf(stats, "install") - installsBefore, 1u);
+    EXPECT_EQ(ReportsOf(stats, "close") - closesBefore, 1u);
+    if (!folderInItsPlace) {
+      held.Reset();
+      EXPECT_EQ(ReadIni(folder, L"Common", L"RunCount"), L"0") << "written through the other program's handle";
     }
   }
 }

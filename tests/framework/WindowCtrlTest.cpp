@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "AppManager.h"
 #include "WindowCtrl.h"
@@ -169,6 +171,39 @@ TEST_F(WindowCtrlTest, HelpersActOnALiveWindow) {
   p.ShowIfWindow(SW_SHOWNA);
   EXPECT_TRUE(IsWindowVisible(p.GetHwnd()));
   DestroyWindow(p.GetHwnd());
+}
+
+class RecordingApp : public CAppManager {
+ public:
+  LRESULT OnUnboundMessage(HWND, UINT message, WPARAM, LPARAM) override {
+    unbound.push_back(message);
+    return 0;
+  }
+  std::vector<UINT> unbound;
+};
+
+class RecordingProbe : public Probe {
+ public:
+  LRESULT MessageHook(UINT message, WPARAM, LPARAM) override {
+    seen.push_back(message);
+    return 0;
+  }
+  std::vector<UINT> seen;
+};
+
+// A framed window is asked for its size limits before WM_NCCREATE names its
+// object: that message goes to the application, and the object's first one
+// is WM_NCCREATE.
+TEST(UnboundMessages, BeforeNcCreateReachTheApplicationNeverTheObject) {
+  RecordingApp app;
+  testsupport::ScopedApp scope{app};
+  RecordingProbe p;
+  HWND hwnd = p.Create(0, nullptr, L"framed", WS_OVERLAPPEDWINDOW, 0, 0, 200, 150, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_NE(std::find(app.unbound.begin(), app.unbound.end(), static_cast<UINT>(WM_GETMINMAXINFO)), app.unbound.end());
+  ASSERT_FALSE(p.seen.empty());
+  EXPECT_EQ(p.seen.front(), static_cast<UINT>(WM_NCCREATE));
+  DestroyWindow(hwnd);
 }
 
 }  // namespace

@@ -243,4 +243,62 @@ TEST_F(MouseStateTest, AHookThatDestroysTheWindowEndsTheClick) {
   EXPECT_EQ(w.paint.hover, nullptr);
 }
 
+// An element added again under its id is the same element with the new
+// looks, no text and the new bounds; a hovered button that goes takes the
+// hover with it.
+TEST_F(MouseStateTest, AddingAnIdAgainReplacesAndRemovingTheHoveredButtonClearsHover) {
+  RecordingWindow w;
+  HWND hwnd = Open(w, 400, 300);
+  ASSERT_TRUE(hwnd);
+  CImageButton* first = w.paint.AddButton(5, kRed, kGreen, 0, 0, Rect(10, 10, 60, 40));
+  wcscpy_s(first->text, L"old");
+  const auto* oldNormal = first->normalImage.get();
+  CImageButton* again = w.paint.AddButton(5, kBlue, 0, 0, 0, Rect(100, 100, 150, 150));
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(w.paint.buttons.size(), 1u);
+  EXPECT_NE(again->normalImage.get(), oldNormal) << "the new normal look";
+  EXPECT_STREQ(again->text, L"");
+  EXPECT_EQ(again->rect.left, 100);
+  EXPECT_EQ(again->rect.bottom, 150);
+
+  Play(hwnd, {{kMove, 120, 120}});
+  ASSERT_EQ(w.paint.hover, again);
+  EXPECT_TRUE(w.paint.RemoveButton(5));
+  EXPECT_EQ(w.paint.hover, nullptr);
+  // The pointer moving on reaches no freed button.
+  Play(hwnd, {{kMove, 125, 125}, {kDown, 125, 125}, {kUp, 125, 125}});
+  EXPECT_TRUE(w.clicks.empty());
+  DestroyWindow(hwnd);
+}
+
+// A press hook that answers false keeps the press from going on: the window
+// takes no mouse capture, left or right.
+TEST_F(MouseStateTest, PressHooksThatAnswerFalseStopTheCapture) {
+  struct Row {
+    const char* name;
+    UINT press;
+    bool allow;
+  } rows[] = {{"left, allowed", WM_LBUTTONDOWN, true},   {"left, refused", WM_LBUTTONDOWN, false},
+              {"right, allowed", WM_RBUTTONDOWN, true},  {"right, refused", WM_RBUTTONDOWN, false}};
+  for (const Row& row : rows) {
+    RecordingWindow w;
+    HWND hwnd = Open(w, 400, 300);
+    ASSERT_TRUE(hwnd);
+    w.paint.AddButton(5, kRed, 0, 0, 0, Rect(100, 100, 150, 150));
+    int asked = 0;
+    const auto hook = [&](CImageButton*) {
+      ++asked;
+      return row.allow;
+    };
+    w.paint.onButtonDown = hook;
+    w.paint.onButtonRightDown = hook;
+    Play(hwnd, {{kMove, 120, 120}, {row.press, 120, 120}});
+    EXPECT_EQ(asked, 1) << row.name;
+    EXPECT_EQ(w.paint.captured, row.allow) << row.name;
+    EXPECT_EQ(GetCapture() == hwnd, row.allow) << row.name;
+    ReleaseCapture();
+    DestroyWindow(hwnd);
+  }
+}
+
 }  // namespace

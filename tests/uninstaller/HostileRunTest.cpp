@@ -144,16 +144,40 @@ TEST_F(HostileRun, ClosingDuringTheReportEndsAtOnce) {
     // The bar's fill passes x 80 at 15 percent, the last mark before the report.
     constexpr int kBarRow = 281;
     bool reporting = false;
+    fixtures::Shot atReport;
     for (int i = 0; i < 200 && !reporting; ++i) {
       Sleep(20);
-      const fixtures::Shot shot = fixtures::CaptureWindow(wizard);
-      reporting = shot.width > 400 && shot.At(80, kBarRow) != shot.At(400, kBarRow);
+      atReport = fixtures::CaptureWindow(wizard);
+      reporting = atReport.width > 400 && atReport.At(80, kBarRow) != atReport.At(400, kBarRow);
     }
     ASSERT_TRUE(reporting) << "the bar shows 15 percent";
 
     const auto start = std::chrono::steady_clock::now();
     if (c.close == Close::Button) fixtures::Click(wizard, fixtures::kClose);
     if (c.close == Close::AltF4) PostMessageW(wizard, WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
+    if (c.close == Close::None) {
+      // The report gives up; the bar then fills to its end, where it stays a
+      // second before the wizard closes.
+      constexpr int kBarLeft = 32, kBarRight = 403;
+      const std::uint32_t track = atReport.At(kBarRight - 1, kBarRow);
+      fixtures::Shot full;
+      for (int i = 0; i < 1000 && full.width == 0 && IsWindow(wizard); ++i) {
+        Sleep(10);
+        const fixtures::Shot shot = fixtures::CaptureWindow(wizard);
+        // A picture of the bar still: its fill's start is where it was.
+        if (shot.width > 400 && shot.At(kBarLeft, kBarRow) == atReport.At(kBarLeft, kBarRow) &&
+            shot.At(kBarRight - 1, kBarRow) != track)
+          full = shot;
+      }
+      ASSERT_GT(full.width, 0) << "the bar never filled to its end";
+      int kept = 0;
+      while (kBarLeft + kept < kBarRight && atReport.At(kBarLeft + kept, kBarRow) == full.At(kBarLeft + kept, kBarRow))
+        ++kept;
+      EXPECT_NEAR(kept, (kBarRight - kBarLeft) * 15 / 100, 2) << "the fill at the report, 15 percent of the bar";
+      int trackLeft = 0;
+      for (int x = kBarLeft; x < kBarRight; ++x) trackLeft += full.At(x, kBarRow) == track;
+      EXPECT_EQ(trackLeft, 0) << "the full bar shows no track";
+    }
     ASSERT_TRUE(uninstaller_->Ended(20000));
     std::printf("wizard %s while the report waits: %lld ms to the end of the program\n", c.name, MsSince(start));
     EXPECT_EQ(uninstaller_->ExitCode(), 0u) << "no crash";

@@ -88,17 +88,19 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
     for (int x = 7; x < 80; ++x) whiteInTitle += question.At(x, y) == 0xFFFFFFu;
   EXPECT_GT(whiteInTitle, 20) << "the white title text from 7 pixels on";
 
-  // The check box opens ticked; each click flips it.
+  // The check box opens ticked; each click flips it. Its looks inside, as
+  // 143_check_ticked.png and 135_check_box.png draw them: a dark fill under a
+  // yellow mark, or white.
+  const auto expectLook = [](const fixtures::Shot& shot, bool ticked) {
+    EXPECT_EQ(shot.At(29, 297), ticked ? 0x2A3076u : 0xFFFFFFu) << (ticked ? "ticked" : "unticked");
+    EXPECT_EQ(shot.At(31, 299), ticked ? 0xFBE09Bu : 0xFFFFFFu) << (ticked ? "ticked" : "unticked");
+  };
+  expectLook(question, true);
   for (bool ticked : {false, true}) {
     Click(wizard_, kCheckBox);
     Click(wizard_, {200, 200});  // the mouse leaves the box
     Sleep(300);
-    const auto now = fixtures::CaptureWindow(wizard_).At(kCheckBox.x, kCheckBox.y);
-    if (ticked) {
-      EXPECT_EQ(now, question.At(kCheckBox.x, kCheckBox.y));
-    } else {
-      EXPECT_NE(now, question.At(kCheckBox.x, kCheckBox.y));
-    }
+    expectLook(fixtures::CaptureWindow(wizard_), ticked);
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -106,8 +108,19 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
   Sleep(400);
   const fixtures::Shot progress = fixtures::CaptureWindow(wizard_);
   fixtures::SaveBmp(progress, testsupport::TestOutputDir() + L"\\uninstall_progress_view.bmp");
-  EXPECT_NE(progress.At(kContinue.x, kContinue.y), question.At(kContinue.x, kContinue.y))
-      << "the continue button is gone";
+  // The progress view: the buttons, the check box and its label give way to
+  // the background; the bar's track (or its fill) stands where they were.
+  const auto differingFromBackground = [&progress](RECT r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += progress.At(x, y) != progress.At(15, y);
+    return n;
+  };
+  EXPECT_EQ(differingFromBackground({25, 293, 37, 305}), 0) << "the check box is hidden";
+  EXPECT_EQ(differingFromBackground({40, 290, 240, 310}), 0) << "the label is hidden";
+  EXPECT_EQ(differingFromBackground({250, 287, 324, 308}), 0) << "the continue button is hidden";
+  EXPECT_EQ(differingFromBackground({335, 287, 409, 308}), 0) << "the cancel button is hidden";
+  EXPECT_EQ(differingFromBackground({32, 281, 403, 282}), 403 - 32) << "the bar shows";
 
   while (IsWindow(wizard_) && std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) Sleep(10);
   const auto untilClosed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
