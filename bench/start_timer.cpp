@@ -1,12 +1,14 @@
 // Starts a program and times it from CreateProcess, as the system sees it:
 //   bench_start_timer <exe> <folder> [--panel CLASS] [--zoomed CLASS]
-//                     [--settle MS] [--hold MS] [--pointer X,Y] [--close CLASS] [--timeout MS]
+//                     [--settle MS] [--hold MS] [--release FILE] [--pointer X,Y] [--close CLASS]
+//                     [--timeout MS]
 // Prints one line of key=value pairs: first_visible_ms and first_class (the
 // first visible top-level window of the process), panel_ms (a window of CLASS
 // visible), zoomed_ms (a window of CLASS maximized), then, after --settle MS,
 // "holding" while it leaves the program alone for --hold MS (a host-side
 // sampler reads the process's CPU time meanwhile: Wine's GetProcessTimes of
-// another process counts only its ended threads), and exit_ms (WM_CLOSE to
+// another process counts only its ended threads; a hold ends early once the
+// file --release names exists), and exit_ms (WM_CLOSE to
 // the window of --close CLASS, default the first visible one, to the end of
 // the process). --pointer puts the mouse pointer there before the start.
 #include <windows.h>
@@ -27,6 +29,7 @@ struct Options {
   std::wstring closeClass;
   DWORD settleMs = 0;
   DWORD holdMs = 0;
+  std::wstring releaseFile;
   bool movePointer = false;
   POINT pointer = {};
   DWORD timeoutMs = 60000;
@@ -49,6 +52,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options& o) {
       o.settleMs = static_cast<DWORD>(std::wcstoul(value, nullptr, 10));
     } else if (key == L"--hold") {
       o.holdMs = static_cast<DWORD>(std::wcstoul(value, nullptr, 10));
+    } else if (key == L"--release") {
+      o.releaseFile = value;
     } else if (key == L"--pointer") {
       wchar_t* rest = nullptr;
       o.pointer.x = std::wcstol(value, &rest, 10);
@@ -135,7 +140,8 @@ int wmain(int argc, wchar_t** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: bench_start_timer <exe> <folder> [--panel CLASS] [--zoomed CLASS] "
-                 "[--settle MS] [--hold MS] [--pointer X,Y] [--close CLASS] [--timeout MS]\n");
+                 "[--settle MS] [--hold MS] [--release FILE] [--pointer X,Y] [--close CLASS] "
+                 "[--timeout MS]\n");
     return 1;
   }
   if (o.movePointer) SetCursorPos(o.pointer.x, o.pointer.y);
@@ -180,7 +186,11 @@ int wmain(int argc, wchar_t** argv) {
   if (o.holdMs > 0) {
     std::printf(" holding");
     std::fflush(stdout);
-    Sleep(o.holdMs);
+    const double holdEnd = clock.Ms() + o.holdMs;
+    while (clock.Ms() < holdEnd &&
+           (o.releaseFile.empty() || GetFileAttributesW(o.releaseFile.c_str()) == INVALID_FILE_ATTRIBUTES)) {
+      Sleep(50);
+    }
   }
 
   HWND target = first;

@@ -50,8 +50,39 @@ void DibSurface::CopyFrom(const DibSurface& other) {
   std::memcpy(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4);
 }
 
-bool DibSurface::SameBits(const DibSurface& other) const {
-  if (!bits_ || !other.bits_ || other.width_ != width_ || other.height_ != height_) return false;
+namespace {
+
+std::uint32_t Rotl(std::uint32_t x, int r) { return (x << r) | (x >> (32 - r)); }
+
+std::uint32_t MixIn(std::uint32_t h, std::uint32_t k) {
+  k = Rotl(k * 0xCC9E2D51u, 15) * 0x1B873593u;
+  return Rotl(h ^ k, 13) * 5u + 0xE6546B64u;
+}
+
+std::uint32_t Finish(std::uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35u;
+  return h ^ (h >> 16);
+}
+
+}  // namespace
+
+std::uint64_t DibSurface::Hash() const {
+  if (!bits_) return 0;
   GdiFlush();
-  return std::memcmp(bits_, other.bits_, static_cast<std::size_t>(width_) * height_ * 4) == 0;
+  // Two 32-bit lanes: quick on the 32-bit build, 64 bits in all.
+  const std::size_t count = static_cast<std::size_t>(width_) * height_;
+  std::uint32_t a = 0x9747B28Cu;
+  std::uint32_t b = 0x5BD1E995u;
+  std::size_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    a = MixIn(a, bits_[i]);
+    b = MixIn(b, bits_[i + 1]);
+  }
+  if (i < count) a = MixIn(a, bits_[i]);
+  a = Finish(a ^ static_cast<std::uint32_t>(count));
+  b = Finish(b ^ static_cast<std::uint32_t>(width_));
+  return (static_cast<std::uint64_t>(a) << 32) | b;
 }

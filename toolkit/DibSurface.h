@@ -21,8 +21,9 @@ class DibSurface {
   [[nodiscard]] std::uint32_t Pixel(int x, int y) const;
   void Fill(std::uint32_t argb);
   void CopyFrom(const DibSurface& other);
-  // Same size and the same pixels.
-  [[nodiscard]] bool SameBits(const DibSurface& other) const;
+  // A 64-bit hash of the pixels: tells a changed picture from the last one
+  // without keeping a copy of it.
+  [[nodiscard]] std::uint64_t Hash() const;
 
  private:
   [[nodiscard]] std::uint32_t* Row(int y) const;

@@ -79,8 +79,7 @@ void CImagePaint::Clear() {
   hwnd = nullptr;
   backgroundBrush.reset();
   layered = false;
-  frame_.reset();
-  shownFrame_.reset();
+  shownHwnd_ = nullptr;
   backgroundCache_.reset();
   backgroundKey_.clear();
 }
@@ -184,12 +183,24 @@ bool CImagePaint::KeepBackground(std::vector<std::uintptr_t>&& key, const DibSur
   return true;
 }
 
+bool CImagePaint::BackgroundLayerEmpty() const {
+  if ((fillBackground && backgroundBrush) || onPaintBackground) return false;
+  for (const auto& s : statics) {
+    if (s->visible) return false;
+  }
+  return true;
+}
+
+int CImagePaint::KeptPictures() const { return backgroundCache_ ? 1 : 0; }
+
 void CImagePaint::RenderLayered(DibSurface& frame) {
   if (!frame.Valid()) return;
   const int width = frame.Width();
   const int height = frame.Height();
   std::vector<std::uintptr_t> key;
-  const bool kept = BackgroundKey(width, height, &key) && KeepBackground(std::move(key), frame);
+  // A border draws only elements over nothing: no picture to keep for it.
+  const bool kept = !BackgroundLayerEmpty() && BackgroundKey(width, height, &key) &&
+                    KeepBackground(std::move(key), frame);
   if (kept) {
     frame.CopyFrom(*backgroundCache_);
   } else {
@@ -214,14 +225,16 @@ void CImagePaint::UpdateLayered() {
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
   WindowDc windowDc(hwnd);
-  if (!frame_ || frame_->Width() != width || frame_->Height() != height) {
-    frame_ = std::make_unique<DibSurface>(windowDc.Get(), width, height);
-  }
-  if (!frame_->Valid()) return;
-  RenderLayered(*frame_);
+  // Drawn afresh each time and dropped after the hand-over: a full-screen
+  // picture kept for the whole session costs 8 MB at 1920x1080.
+  DibSurface frame(windowDc.Get(), width, height);
+  if (!frame.Valid()) return;
+  RenderLayered(frame);
   // Under Wine one hand-over of a launcher-sized picture costs about 10 ms,
   // and creating, showing and hovering ask for several equal ones in a row.
-  if (shownFrame_ && shownHwnd_ == hwnd && shownAlpha_ == alpha && frame_->SameBits(*shownFrame_)) {
+  const std::uint64_t hash = frame.Hash();
+  if (shownHwnd_ == hwnd && shownAlpha_ == alpha && shownWidth_ == width && shownHeight_ == height &&
+      shownHash_ == hash) {
     return;
   }
   RECT window = {};
@@ -231,13 +244,15 @@ void CImagePaint::UpdateLayered() {
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
   WindowDc screen(nullptr);
-  if (updateLayeredWindow(hwnd, screen.Get(), &destination, &size, frame_->Dc(), &source, 0,
-                          &blend, ULW_ALPHA)) {
-    shownFrame_.swap(frame_);
+  if (updateLayeredWindow(hwnd, screen.Get(), &destination, &size, frame.Dc(), &source, 0, &blend,
+                          ULW_ALPHA)) {
     shownHwnd_ = hwnd;
     shownAlpha_ = alpha;
+    shownWidth_ = width;
+    shownHeight_ = height;
+    shownHash_ = hash;
   } else {
-    shownFrame_.reset();
+    shownHwnd_ = nullptr;
   }
 }
 

@@ -66,6 +66,9 @@ class CImagePaint {
   void PaintTo(HDC target, const RECT& client, const RECT& dirty);
   // The picture UpdateLayered hands to the system, drawn into frame.
   void RenderLayered(DibSurface& frame);
+  // Full-size pictures the layered path keeps between redraws (the system
+  // keeps the one on screen).
+  [[nodiscard]] int KeptPictures() const;
 
   UpdateLayeredWindowFn updateLayeredWindow = nullptr;
   bool layered = false;
@@ -101,6 +104,7 @@ class CImagePaint {
  private:
   void DrawBackgroundLayer(Gdiplus::Graphics& graphics, const RECT& client, const RECT* dirty);
   void DrawElementLayer(Gdiplus::Graphics& graphics, const RECT* dirty);
+  [[nodiscard]] bool BackgroundLayerEmpty() const;
   void StorePoint(LPARAM lParam);
   void ResetMouseState();
   // What the background layer draws, by value; false when part of it cannot
@@ -118,10 +122,11 @@ class CImagePaint {
   [[nodiscard]] bool OnRightUp();
   void OnMouseLeave();
 
-  // The picture last handed to the system, and the one being drawn: a
-  // picture equal to the last one is not handed over again.
-  std::unique_ptr<DibSurface> shownFrame_;
-  std::unique_ptr<DibSurface> frame_;
+  // What was last handed to the system, by its pixels' hash: a picture equal
+  // to it is not handed over again, and no copy of it is kept.
+  std::uint64_t shownHash_ = 0;
+  int shownWidth_ = 0;
+  int shownHeight_ = 0;
   HWND shownHwnd_ = nullptr;
   BYTE shownAlpha_ = 0;
   // The background, onPaintBackground and the statics rendered once and

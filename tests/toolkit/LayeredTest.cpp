@@ -132,6 +132,44 @@ TEST_F(LayeredTest, WithoutTheSystemFunctionTheFallbackRuns) {
   DestroyWindow(hwnd);
 }
 
+// Besides the picture on screen (the system's), a layered window keeps at most
+// its background; a border, which draws over nothing, keeps none.
+TEST_F(LayeredTest, KeepsAtMostTheBackgroundBeyondThePictureOnScreen) {
+  struct Row {
+    const char* name;
+    bool picture;
+    bool fill;
+    int kept;
+  } rows[] = {{"launcher", true, false, 1}, {"filled", false, true, 1}, {"border", false, false, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_record = {};
+    RecordingWindow w;
+    HWND hwnd = Open(w, 400, 300);
+    ASSERT_TRUE(hwnd);
+    if (row.picture) w.paint.AddStatic(kRed, 2, false, Rect(0, 0, 400, 300));
+    // As the client's launcher and border window: no background hook.
+    w.paint.onPaintBackground = nullptr;
+    w.paint.AddButton(1, kGreen, kBlue, 0, 0, Rect(10, 10, 60, 60));
+    w.paint.onPaintOverlay = [](Gdiplus::Graphics& g) {
+      Gdiplus::SolidBrush yellow{Gdiplus::Color(kOpaqueYellow)};
+      g.FillRectangle(&yellow, 300, 200, 20, 20);
+    };
+    w.paint.EnableLayered();
+    if (row.fill) w.paint.SetBackgroundColor(kOpaqueWhite);
+    w.paint.updateLayeredWindow = &RecordingUpdate;
+    for (int i = 0; i < 4; ++i) SendMessageW(hwnd, WM_MOUSEMOVE, 0, i % 2 ? Point(200, 150) : Point(30, 30));
+    EXPECT_EQ(g_record.calls, 4) << "every hover change handed over";
+    EXPECT_EQ(g_record.At(310, 210), kOpaqueYellow);
+    EXPECT_EQ(g_record.At(100, 100), row.picture ? kOpaqueRed : row.fill ? kOpaqueWhite : 0u);
+    EXPECT_EQ(w.paint.KeptPictures(), row.kept);
+    MoveWindow(hwnd, 0, 0, 500, 320, FALSE);
+    EXPECT_EQ(g_record.width, 500);
+    EXPECT_EQ(w.paint.KeptPictures(), row.kept) << "after a resize";
+    DestroyWindow(hwnd);
+  }
+}
+
 // The background, its hook and the statics may change in place, unseen by
 // the container: each change shows in the next picture.
 TEST_F(LayeredTest, EachInputOfTheKeptBackgroundShowsInTheNextPicture) {
