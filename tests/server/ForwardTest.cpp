@@ -3,7 +3,9 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "PgCluster.h"
 #include "ReportBody.h"
@@ -73,7 +75,10 @@ std::string StatsForwardTest::error_;
 
 TEST_F(StatsForwardTest, ForwardsEveryReportOnceWithItsCollectorAndRowId) {
   StartService("east-1");
-  for (int i = 1; i <= 40; ++i) ASSERT_EQ(Post(service_.Port(), Body(i)), 200);
+  // Kept as sent: a body made again later may carry a later second.
+  std::vector<std::string> sent;
+  for (int i = 1; i <= 40; ++i) sent.push_back(Body(i));
+  for (const std::string& body : sent) ASSERT_EQ(Post(service_.Port(), body), 200);
   EXPECT_EQ(WaitForRows("east-1", 40), "40");
   EXPECT_EQ(cluster_->Value("SELECT COUNT(DISTINCT row_id) FROM reports WHERE collector_id = 'east-1'"), "40");
   EXPECT_EQ(cluster_->Value("SELECT SUM(agent_id) FROM reports WHERE collector_id = 'east-1'"), "820");
@@ -82,7 +87,7 @@ TEST_F(StatsForwardTest, ForwardsEveryReportOnceWithItsCollectorAndRowId) {
             "张三/d5c5c8fd/00:1A:2B:3C:4D:5E");
   EXPECT_EQ(cluster_->Value("SELECT convert_from(body, 'LATIN1') FROM reports WHERE collector_id = 'east-1'"
                             " AND row_id = 7"),
-            Body(7));
+            sent[6]);
   EXPECT_EQ(cluster_->Value("SELECT version FROM schema_version"), "1");
   EXPECT_EQ(service_.Stop(), 0);
 }
