@@ -119,7 +119,8 @@ HWND FindWindowOf(WindowQuery query) {
 
 // Polls often enough for millisecond figures without taking a core from the
 // program being timed.
-HWND WaitForWindow(const WindowQuery& query, HANDLE process, const Stopwatch& clock, double untilMs) {
+HWND WaitForWindow(const WindowQuery& query, HANDLE process, const Stopwatch& clock,
+                   double untilMs) {
   while (clock.Ms() < untilMs) {
     if (HWND hwnd = FindWindowOf(query)) return hwnd;
     if (WaitForSingleObject(process, 2) == WAIT_OBJECT_0) return nullptr;
@@ -171,13 +172,15 @@ int wmain(int argc, wchar_t** argv) {
 
   if (!o.panelClass.empty()) {
     query.className = o.panelClass.c_str();
-    if (!WaitForWindow(query, process.Get(), clock, deadline)) return Fail(process.Get(), "no_panel");
+    if (!WaitForWindow(query, process.Get(), clock, deadline))
+      return Fail(process.Get(), "no_panel");
     std::printf(" panel_ms=%.1f", clock.Ms());
   }
   if (!o.zoomedClass.empty()) {
     query.className = o.zoomedClass.c_str();
     query.zoomed = true;
-    if (!WaitForWindow(query, process.Get(), clock, deadline)) return Fail(process.Get(), "not_zoomed");
+    if (!WaitForWindow(query, process.Get(), clock, deadline))
+      return Fail(process.Get(), "not_zoomed");
     std::printf(" zoomed_ms=%.1f", clock.Ms());
   }
   std::fflush(stdout);
@@ -188,7 +191,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fflush(stdout);
     const double holdEnd = clock.Ms() + o.holdMs;
     while (clock.Ms() < holdEnd &&
-           (o.releaseFile.empty() || GetFileAttributesW(o.releaseFile.c_str()) == INVALID_FILE_ATTRIBUTES)) {
+           (o.releaseFile.empty() ||
+            GetFileAttributesW(o.releaseFile.c_str()) == INVALID_FILE_ATTRIBUTES)) {
       Sleep(50);
     }
   }

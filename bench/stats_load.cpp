@@ -69,7 +69,8 @@ bool PostOnce(int port, const std::string& request) {
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   bool ok = false;
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-      send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(request.size())) {
     std::string answer;
     char buf[1024];
     ssize_t n;
@@ -78,7 +79,8 @@ bool PostOnce(int port, const std::string& request) {
       const std::size_t end = answer.find("\r\n\r\n");
       if (end == std::string::npos) continue;
       const char* length = std::strstr(answer.c_str(), "Content-Length: ");
-      if (!length || answer.size() >= end + 4 + static_cast<std::size_t>(std::atoi(length + 16))) break;
+      if (!length || answer.size() >= end + 4 + static_cast<std::size_t>(std::atoi(length + 16)))
+        break;
     }
     ok = answer.compare(0, 12, "HTTP/1.1 200") == 0;
   }
@@ -89,7 +91,8 @@ bool PostOnce(int port, const std::string& request) {
 long long SqliteRows(const std::string& dir) {
   sqlite3* db = nullptr;
   long long rows = -1;
-  if (sqlite3_open_v2((dir + "/reports.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2((dir + "/reports.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM reports", -1, &s, nullptr) == SQLITE_OK &&
@@ -107,8 +110,8 @@ long long PgRows(const std::string& url, const std::string& collector) {
   long long rows = -1;
   if (PQstatus(c) == CONNECTION_OK) {
     const char* param[] = {collector.c_str()};
-    PGresult* r = PQexecParams(c, "SELECT COUNT(*) FROM reports WHERE collector_id = $1", 1, nullptr, param,
-                               nullptr, nullptr, 0);
+    PGresult* r = PQexecParams(c, "SELECT COUNT(*) FROM reports WHERE collector_id = $1", 1,
+                               nullptr, param, nullptr, nullptr, 0);
     if (PQresultStatus(r) == PGRES_TUPLES_OK) rows = std::atoll(PQgetvalue(r, 0, 0));
     PQclear(r);
   }
@@ -129,16 +132,24 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     const char* v = argv[i + 1];
-    if (a == "--port") o.port = std::atoi(v);
-    else if (a == "--senders") o.senders = std::max(1, std::atoi(v));
-    else if (a == "--count") o.count = std::max(1, std::atoi(v));
-    else if (a == "--rate") o.rate = std::atof(v);
-    else if (a == "--sqlite") o.sqliteDir = v;
-    else if (a == "--pg") o.pgUrl = v;
-    else if (a == "--collector") o.collector = v;
+    if (a == "--port")
+      o.port = std::atoi(v);
+    else if (a == "--senders")
+      o.senders = std::max(1, std::atoi(v));
+    else if (a == "--count")
+      o.count = std::max(1, std::atoi(v));
+    else if (a == "--rate")
+      o.rate = std::atof(v);
+    else if (a == "--sqlite")
+      o.sqliteDir = v;
+    else if (a == "--pg")
+      o.pgUrl = v;
+    else if (a == "--collector")
+      o.collector = v;
     else {
-      std::fprintf(stderr, "usage: stats_load --port P [--senders N] [--count C] [--rate R]"
-                           " [--sqlite DIR | --pg URL --collector ID]\n");
+      std::fprintf(stderr,
+                   "usage: stats_load --port P [--senders N] [--count C] [--rate R]"
+                   " [--sqlite DIR | --pg URL --collector ID]\n");
       return 2;
     }
   }
@@ -162,7 +173,8 @@ int main(int argc, char** argv) {
         const int n = next++;
         if (n >= o.count) return;
         if (o.rate > 0) {
-          std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long long>(n * 1e6 / o.rate)));
+          std::this_thread::sleep_until(
+              start + std::chrono::microseconds(static_cast<long long>(n * 1e6 / o.rate)));
         }
         const Clock::time_point t0 = Clock::now();
         if (PostOnce(o.port, requests[static_cast<std::size_t>(n)])) ++ok;
@@ -177,10 +189,13 @@ int main(int argc, char** argv) {
   std::vector<double> all;
   for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
   std::sort(all.begin(), all.end());
-  auto pct = [&all](double p) { return all.empty() ? 0 : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))]; };
-  std::printf("sent=%d ok=%d errors=%d seconds=%.3f rate=%.0f p50_ms=%.2f p99_ms=%.2f max_ms=%.2f", o.count,
-              ok.load(), o.count - ok.load(), seconds, o.count / seconds, pct(0.50), pct(0.99),
-              all.empty() ? 0 : all.back());
+  auto pct = [&all](double p) {
+    return all.empty() ? 0
+                       : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))];
+  };
+  std::printf("sent=%d ok=%d errors=%d seconds=%.3f rate=%.0f p50_ms=%.2f p99_ms=%.2f max_ms=%.2f",
+              o.count, ok.load(), o.count - ok.load(), seconds, o.count / seconds, pct(0.50),
+              pct(0.99), all.empty() ? 0 : all.back());
   if (rowsBefore >= 0) {
     // Forwarding runs behind the answers: wait for it to settle.
     long long rows = Rows(o);

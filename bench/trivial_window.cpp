@@ -24,8 +24,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   wc.lpszClassName = L"vd_bench_trivial";
   if (!RegisterClassExW(&wc)) return 1;
   // The launcher's size, so that both programs map a window of the same area.
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"trivial", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
-                              1207, 670, nullptr, nullptr, instance, nullptr);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"trivial", WS_POPUP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 1207, 670, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
   ShowWindow(hwnd, show);
   MSG msg;

@@ -21,7 +21,9 @@ class UniqueBstr {
     return *this;
   }
 
-  [[nodiscard]] static UniqueBstr Copy(const wchar_t* text) { return UniqueBstr(SysAllocString(text)); }
+  [[nodiscard]] static UniqueBstr Copy(const wchar_t* text) {
+    return UniqueBstr(SysAllocString(text));
+  }
   [[nodiscard]] BSTR Get() const { return bstr_; }
   explicit operator bool() const { return bstr_ != nullptr; }
   [[nodiscard]] UINT Length() const { return SysStringLen(bstr_); }

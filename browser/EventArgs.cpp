@@ -35,11 +35,16 @@ IDispatch** DispatchOut(const VARIANT& argument) {
 DWORD Number(const VARIANT& argument) {
   const VARIANT& v = Unwrap(argument);
   switch (v.vt) {
-    case VT_I4: return static_cast<DWORD>(v.lVal);
-    case VT_UI4: return v.ulVal;
-    case VT_INT: return static_cast<DWORD>(v.intVal);
-    case VT_UINT: return v.uintVal;
-    default: return 0;
+    case VT_I4:
+      return static_cast<DWORD>(v.lVal);
+    case VT_UI4:
+      return v.ulVal;
+    case VT_INT:
+      return static_cast<DWORD>(v.intVal);
+    case VT_UINT:
+      return v.uintVal;
+    default:
+      return 0;
   }
 }
 

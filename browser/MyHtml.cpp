@@ -93,7 +93,8 @@ void CMyHtml::SetSilentNow(bool silent) {
 int CMyHtml::PreTranslateMessage(MSG* msg) {
   if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && gameMode_) {
     HWND frame = GetParent(GetHwnd());
-    if (msg->wParam == VK_ESCAPE) PostMessageW(frame, kFrameCommandMessage, kFrameLeaveFullScreen, 0);
+    if (msg->wParam == VK_ESCAPE)
+      PostMessageW(frame, kFrameCommandMessage, kFrameLeaveFullScreen, 0);
     if (msg->wParam == VK_F10) PostMessageW(frame, kFrameCommandMessage, kFrameToggleFullScreen, 0);
   }
   // Forwarded keys still go to the page unless the browser consumes them.
@@ -140,7 +141,7 @@ void CMyHtml::OnSize(WPARAM, int, int) {
   MoveWindow(browser, layout.browser.left, layout.browser.top, layout.browser.width,
              layout.browser.height, TRUE);
   if (HWND flash = FindFlashWindow(browser)) {
-    MoveWindow(flash, layout.flash.left, layout.flash.top, layout.flash.width,
-               layout.flash.height, TRUE);
+    MoveWindow(flash, layout.flash.left, layout.flash.top, layout.flash.width, layout.flash.height,
+               TRUE);
   }
 }

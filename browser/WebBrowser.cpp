@@ -164,8 +164,8 @@ HRESULT CWebBrowser::GetHostInfo(DOCHOSTUIINFO* info) {
   return S_OK;
 }
 
-HRESULT CWebBrowser::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*,
-                            IOleInPlaceFrame*, IOleInPlaceUIWindow*) {
+HRESULT CWebBrowser::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                            IOleInPlaceUIWindow*) {
   return S_OK;
 }
 
@@ -227,13 +227,13 @@ bool CWebBrowser::CreateBrowser(HWND host) {
   hostWindow_ = host;
   RECT client = {};
   GetClientRect(host, &client);
-  oleObject_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(this), 0,
-                     host, &client);
+  oleObject_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(this), 0, host,
+                     &client);
 
   auto container = webBrowser_.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
   ComPtr<IConnectionPoint> point;
-  if (container && SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Put())) &&
-      point) {
+  if (container &&
+      SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Put())) && point) {
     // The cookie is not needed: the connection lasts as long as the control.
     DWORD cookie = 0;
     point->Advise(static_cast<IDispatch*>(this), &cookie);

@@ -121,7 +121,8 @@ class CWebBrowser : public IDispatch,
   HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget* target, IDropTarget** replacement) override;
   HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** dispatch) override;
   HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD translate, LPWSTR url, LPWSTR* translated) override;
-  HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject* object, IDataObject** replacement) override;
+  HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject* object,
+                                             IDataObject** replacement) override;
 
   // IOleCommandTarget: the script-error command.
   HRESULT STDMETHODCALLTYPE QueryStatus(const GUID* group, ULONG count, OLECMD* commands,

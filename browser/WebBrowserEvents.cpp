@@ -62,7 +62,8 @@ HRESULT CWebBrowser::Invoke(DISPID member, REFIID riid, LCID, WORD, DISPPARAMS* 
       case DISPID_DOCUMENTCOMPLETE:
         if (count >= 2) {
           if (noScroll_) TurnBodyScrollOff();
-          if (onDocumentComplete) onDocumentComplete(eventargs::Dispatch(args[1]), TextOrEmpty(args[0]));
+          if (onDocumentComplete)
+            onDocumentComplete(eventargs::Dispatch(args[1]), TextOrEmpty(args[0]));
         }
         return S_OK;
       case DISPID_NEWWINDOW3:

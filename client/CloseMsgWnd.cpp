@@ -35,13 +35,13 @@ void CloseMsgWnd::OnCreate(CREATESTRUCTW*) {
   HWND hwnd = GetHwnd();
   ShowWindow(hwnd, SW_HIDE);
   // Always the middle of the screen, wherever the owner stands.
-  const FramePoint centre = CentreInArea(GetSystemMetrics(SM_CXSCREEN),
-                                         GetSystemMetrics(SM_CYSCREEN), {kWidth, kHeight});
+  const FramePoint centre =
+      CentreInArea(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), {kWidth, kHeight});
   MoveWindow(hwnd, centre.x, centre.y, kWidth, kHeight, TRUE);
   paint.AddButton(kYesId, IDP_CONFIRM_YES, IDP_CONFIRM_YES_HOVER, IDP_CONFIRM_YES_HOVER,
                   IDP_CONFIRM_YES, {50, 100, 118, 135});
-  paint.AddButton(kNoId, IDP_CONFIRM_NO, IDP_CONFIRM_NO_HOVER, IDP_CONFIRM_NO_HOVER,
-                  IDP_CONFIRM_NO, {178, 100, 246, 135});
+  paint.AddButton(kNoId, IDP_CONFIRM_NO, IDP_CONFIRM_NO_HOVER, IDP_CONFIRM_NO_HOVER, IDP_CONFIRM_NO,
+                  {178, 100, 246, 135});
   paint.AddStatic(IDP_CONFIRM_BACK, 1011, false, {0, 0, kWidth, kHeight});
   paint.UpdateLayered();
 }

@@ -56,7 +56,8 @@ void CFrameBack::OnCreate(CREATESTRUCTW*) {
   paint.captionDrag = true;
   paint.captionRect = client;
   const float widths[3] = {2.0f, 2.0f, 4.0f};
-  for (int i = 0; i < 3; ++i) pens_[i] = std::make_unique<Gdiplus::Pen>(Gdiplus::Color(colors_[i]), widths[i]);
+  for (int i = 0; i < 3; ++i)
+    pens_[i] = std::make_unique<Gdiplus::Pen>(Gdiplus::Color(colors_[i]), widths[i]);
   for (const LauncherButton& b : kLauncherButtons) {
     if (CImageButton* button = paint.AddButton(b.id, 0, 0, 0, 0, b.rect)) {
       button->SetStripImage(b.image);

@@ -24,7 +24,9 @@ namespace {
 
 bool IsControl(wchar_t c) { return c < 0x20 || c == 0x7F; }
 
-wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+wchar_t Lower(wchar_t c) {
+  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 
 bool EqualsIgnoringCase(std::wstring_view text, std::wstring_view lower) {
   if (text.size() != lower.size()) return false;

@@ -13,10 +13,10 @@ std::int64_t Overlap(const ScreenBox& a, const ScreenBox& b) {
 
 // Squared distance between the nearest points of the two boxes.
 std::int64_t Distance(const ScreenBox& a, const ScreenBox& b) {
-  const std::int64_t dx = std::max<std::int64_t>({0, std::int64_t{b.left} - a.right + 1,
-                                                  std::int64_t{a.left} - b.right + 1});
-  const std::int64_t dy = std::max<std::int64_t>({0, std::int64_t{b.top} - a.bottom + 1,
-                                                  std::int64_t{a.top} - b.bottom + 1});
+  const std::int64_t dx = std::max<std::int64_t>(
+      {0, std::int64_t{b.left} - a.right + 1, std::int64_t{a.left} - b.right + 1});
+  const std::int64_t dy = std::max<std::int64_t>(
+      {0, std::int64_t{b.top} - a.bottom + 1, std::int64_t{a.top} - b.bottom + 1});
   return dx * dx + dy * dy;
 }
 

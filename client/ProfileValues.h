@@ -7,7 +7,6 @@
 // "GameInfo" / "Version": the number 1.16 formatted "%0.2f".
 inline constexpr wchar_t kClientVersionText[] = L"1.16";
 
-
 // The run count to store after a start: one more, without wrapping past the top.
 [[nodiscard]] int NextRunCount(int runCount);
 

@@ -106,8 +106,8 @@ void CHtmlAppManager::RunNow(const HtmlCommand& command) {
 void CHtmlAppManager::SettleCreation(CHtmlCommandTarget* target) {
   const auto control = reinterpret_cast<std::uintptr_t>(target);
   const bool made = target->HasBrowser();
-  if (!made && std::find(failedControls_.begin(), failedControls_.end(), control) ==
-                   failedControls_.end()) {
+  if (!made &&
+      std::find(failedControls_.begin(), failedControls_.end(), control) == failedControls_.end()) {
     failedControls_.push_back(control);
   }
   if (made) {

@@ -23,14 +23,14 @@ void CWindowCtrl::SetClassName(const wchar_t* className) {
   className_[kClassNameCapacity - 1] = L'\0';
 }
 
-HWND CWindowCtrl::Create(DWORD exStyle, const wchar_t* className, const wchar_t* title,
-                         DWORD style, const RECT& rect, HWND parent) {
+HWND CWindowCtrl::Create(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style,
+                         const RECT& rect, HWND parent) {
   return Create(exStyle, className, title, style, rect.left, rect.top, rect.right - rect.left,
                 rect.bottom - rect.top, parent);
 }
 
-HWND CWindowCtrl::Create(DWORD exStyle, const wchar_t* className, const wchar_t* title,
-                         DWORD style, int x, int y, int width, int height, HWND parent) {
+HWND CWindowCtrl::Create(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style,
+                         int x, int y, int width, int height, HWND parent) {
   CAppManager* app = FindApp(GetCurrentThreadId());
   if (!app) return nullptr;
   if (HWND existing = hwnd_.load(); existing && IsWindow(existing)) return existing;
@@ -65,17 +65,37 @@ void CWindowCtrl::Bind(HWND hwnd, CAppManager* app) {
 LRESULT CWindowCtrl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (LRESULT r = MessageHook(message, wParam, lParam)) return r;
   switch (message) {
-    case WM_CREATE: OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam)); break;
-    case WM_DESTROY: OnDestroy(); break;
-    case WM_MOVE: OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
-    case WM_SIZE: OnSize(wParam, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
-    case WM_SHOWWINDOW: OnShowWindow(wParam, lParam); break;
-    case WM_SETCURSOR: OnSetCursor(reinterpret_cast<HWND>(wParam)); break;
-    case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); break;
-    case WM_WINDOWPOSCHANGING: OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); break;
-    case WM_NCHITTEST: return OnNcHitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-    case WM_TIMER: OnTimer(wParam); return 1;
-    default: break;
+    case WM_CREATE:
+      OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
+      break;
+    case WM_DESTROY:
+      OnDestroy();
+      break;
+    case WM_MOVE:
+      OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      break;
+    case WM_SIZE:
+      OnSize(wParam, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      break;
+    case WM_SHOWWINDOW:
+      OnShowWindow(wParam, lParam);
+      break;
+    case WM_SETCURSOR:
+      OnSetCursor(reinterpret_cast<HWND>(wParam));
+      break;
+    case WM_GETMINMAXINFO:
+      OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+      break;
+    case WM_WINDOWPOSCHANGING:
+      OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
+      break;
+    case WM_NCHITTEST:
+      return OnNcHitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    case WM_TIMER:
+      OnTimer(wParam);
+      return 1;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -65,10 +65,9 @@ std::string GetUninstallerDeviceId() {
   int leaf1[4];
   __cpuidex(leaf0, 0, 0);
   __cpuidex(leaf1, 1, 0);
-  return FormatUninstallerDeviceId(GetDeviceId(), static_cast<std::uint32_t>(leaf0[3]),
-                                   static_cast<std::uint32_t>(leaf0[0]),
-                                   static_cast<std::uint32_t>(leaf1[3]),
-                                   static_cast<std::uint32_t>(leaf1[2]));
+  return FormatUninstallerDeviceId(
+      GetDeviceId(), static_cast<std::uint32_t>(leaf0[3]), static_cast<std::uint32_t>(leaf0[0]),
+      static_cast<std::uint32_t>(leaf1[3]), static_cast<std::uint32_t>(leaf1[2]));
 }
 
 std::uint64_t GetUnixTime() {

@@ -11,7 +11,8 @@ inline void AppendHexByte(std::string& out, unsigned char byte) {
 }
 
 inline void AppendHex32(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) AppendHexByte(out, static_cast<unsigned char>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    AppendHexByte(out, static_cast<unsigned char>(value >> shift));
 }
 
 }  // namespace report_detail

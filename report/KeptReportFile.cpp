@@ -93,9 +93,10 @@ void WriteReports(const std::wstring& folder, const std::wstring& path,
     UniqueFileHandle file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD done = 0;
-    written = file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done,
-                                nullptr) &&
-              done == bytes.size();
+    written =
+        file &&
+        WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+        done == bytes.size();
   }
   if (!written || !MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     DeleteFileW(fresh.c_str());

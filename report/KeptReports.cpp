@@ -47,9 +47,8 @@ ParsedKeptReports ParseKeptReports(std::string_view content) {
   while (!rest.empty()) {
     KeptReport report;
     std::size_t length = 0;
-    if (!ReadNumber(rest, ' ', &report.keptAt) ||
-        !ReadNumber(rest, '\n', &length) || length > kKeptBodyLimit || rest.size() <= length ||
-        rest[length] != '\n') {
+    if (!ReadNumber(rest, ' ', &report.keptAt) || !ReadNumber(rest, '\n', &length) ||
+        length > kKeptBodyLimit || rest.size() <= length || rest[length] != '\n') {
       parsed.wellFormed = false;
       return parsed;
     }

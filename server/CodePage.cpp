@@ -13,7 +13,8 @@ std::string IconvName(int codePage) {
 
 }  // namespace
 
-CodePageDecoder::CodePageDecoder(int codePage) : cd_(iconv_open("UTF-8", IconvName(codePage).c_str())) {}
+CodePageDecoder::CodePageDecoder(int codePage)
+    : cd_(iconv_open("UTF-8", IconvName(codePage).c_str())) {}
 
 CodePageDecoder::~CodePageDecoder() {
   if (Valid()) iconv_close(cd_);

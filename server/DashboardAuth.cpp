@@ -16,8 +16,9 @@ bool SodiumReady() {
 std::string HashPassword(const std::string& password) {
   if (!SodiumReady()) return "";
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+  if (crypto_pwhash_str_alg(hash, password.data(), password.size(),
+                            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0) {
     return "";
   }
   return hash;
@@ -42,7 +43,8 @@ std::string RandomPassword(std::size_t length) {
   static const char kLetters[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::string out;
   if (!SodiumReady()) return out;
-  for (std::size_t i = 0; i < length; ++i) out += kLetters[randombytes_uniform(sizeof(kLetters) - 1)];
+  for (std::size_t i = 0; i < length; ++i)
+    out += kLetters[randombytes_uniform(sizeof(kLetters) - 1)];
   return out;
 }
 

@@ -39,45 +39,60 @@ CREATE TABLE IF NOT EXISTS cohort (day INTEGER NOT NULL, agent INTEGER NOT NULL,
 
 // One step of bringing the cache forward over the reports with :last < id <= :upto.
 const char* const kSteps[] = {
-    "DROP TABLE IF EXISTS temp.fresh; DROP TABLE IF EXISTS temp.new_seen; DROP TABLE IF EXISTS temp.touched;"
+    "DROP TABLE IF EXISTS temp.fresh; DROP TABLE IF EXISTS temp.new_seen; DROP TABLE IF EXISTS "
+    "temp.touched;"
     " DROP TABLE IF EXISTS temp.groups",
-    "CREATE TEMP TABLE fresh AS SELECT received_ms AS t, vd_day(received_ms) AS day, adapter_text AS m,"
-    " agent_id AS agent, site_id AS site, CASE action WHEN 'install' THEN 0 WHEN 'close' THEN 1 ELSE 3 END AS kind,"
-    " action = 'close' AND user_name <> '' AS named FROM r.reports WHERE id > :last AND id <= :upto",
+    "CREATE TEMP TABLE fresh AS SELECT received_ms AS t, vd_day(received_ms) AS day, adapter_text "
+    "AS m,"
+    " agent_id AS agent, site_id AS site, CASE action WHEN 'install' THEN 0 WHEN 'close' THEN 1 "
+    "ELSE 3 END AS kind,"
+    " action = 'close' AND user_name <> '' AS named FROM r.reports WHERE id > :last AND id <= "
+    ":upto",
     "CREATE TEMP TABLE new_seen AS SELECT DISTINCT m, kind, day, agent, site FROM"
-    " (SELECT m, kind, day, agent, site FROM fresh UNION ALL SELECT m, 2, day, agent, site FROM fresh WHERE named) f"
+    " (SELECT m, kind, day, agent, site FROM fresh UNION ALL SELECT m, 2, day, agent, site FROM "
+    "fresh WHERE named) f"
     " WHERE NOT EXISTS (SELECT 1 FROM seen s WHERE s.m = f.m AND s.kind = f.kind AND s.day = f.day"
     " AND s.agent = f.agent AND s.site = f.site)",
     "INSERT INTO seen SELECT m, kind, day, agent, site FROM new_seen",
-    "INSERT INTO daily SELECT day, agent, site, kind, COUNT(*), 0 FROM new_seen WHERE 1 GROUP BY day, agent, site, kind"
+    "INSERT INTO daily SELECT day, agent, site, kind, COUNT(*), 0 FROM new_seen WHERE 1 GROUP BY "
+    "day, agent, site, kind"
     " ON CONFLICT (day, agent, site, kind) DO UPDATE SET machines = machines + excluded.machines",
-    "INSERT INTO daily SELECT day, agent, site, kind, 0, COUNT(*) FROM fresh WHERE kind = 1 GROUP BY day, agent, site"
+    "INSERT INTO daily SELECT day, agent, site, kind, 0, COUNT(*) FROM fresh WHERE kind = 1 GROUP "
+    "BY day, agent, site"
     " ON CONFLICT (day, agent, site, kind) DO UPDATE SET reports = reports + excluded.reports",
     // The first install wins; SQLite takes day, agent and site from the MIN's row.
     "INSERT INTO machine (m, t, day, agent, site) SELECT m, MIN(t), day, agent, site FROM fresh"
     " WHERE kind = 0 AND m NOT IN (SELECT m FROM machine) GROUP BY m",
     "CREATE TEMP TABLE touched AS SELECT DISTINCT m FROM fresh WHERE m IN (SELECT m FROM machine)",
-    "CREATE TEMP TABLE groups AS SELECT DISTINCT day, agent, site FROM machine WHERE m IN (SELECT m FROM touched)",
+    "CREATE TEMP TABLE groups AS SELECT DISTINCT day, agent, site FROM machine WHERE m IN (SELECT "
+    "m FROM touched)",
     // What a machine did after its install: logged in, came back on day 1, 7,
     // 30 (a close that day), uninstalled (matched through the adapter text,
     // so an empty one matches nothing).
     "UPDATE machine SET"
-    " login = EXISTS (SELECT 1 FROM r.reports x WHERE x.adapter_text = machine.m AND x.action = 'close'"
+    " login = EXISTS (SELECT 1 FROM r.reports x WHERE x.adapter_text = machine.m AND x.action = "
+    "'close'"
     "   AND x.received_ms >= machine.t AND x.user_name <> ''),"
-    " back1 = EXISTS (SELECT 1 FROM seen s WHERE s.m = machine.m AND s.kind = 1 AND s.day = machine.day + 1),"
-    " back7 = EXISTS (SELECT 1 FROM seen s WHERE s.m = machine.m AND s.kind = 1 AND s.day = machine.day + 7),"
-    " back30 = EXISTS (SELECT 1 FROM seen s WHERE s.m = machine.m AND s.kind = 1 AND s.day = machine.day + 30),"
+    " back1 = EXISTS (SELECT 1 FROM seen s WHERE s.m = machine.m AND s.kind = 1 AND s.day = "
+    "machine.day + 1),"
+    " back7 = EXISTS (SELECT 1 FROM seen s WHERE s.m = machine.m AND s.kind = 1 AND s.day = "
+    "machine.day + 7),"
+    " back30 = EXISTS (SELECT 1 FROM seen s WHERE s.m = machine.m AND s.kind = 1 AND s.day = "
+    "machine.day + 30),"
     " uninstall_delay = CASE WHEN m = '' THEN NULL ELSE (SELECT MIN(x.received_ms) FROM r.reports x"
-    "   WHERE x.adapter_text = machine.m AND x.action = 'uninstall' AND x.received_ms >= machine.t) - t END"
+    "   WHERE x.adapter_text = machine.m AND x.action = 'uninstall' AND x.received_ms >= "
+    "machine.t) - t END"
     " WHERE m IN (SELECT m FROM touched)",
     "DELETE FROM cohort WHERE (day, agent, site) IN (SELECT day, agent, site FROM groups)",
-    "INSERT INTO cohort SELECT day, agent, site, COUNT(*), SUM(m <> ''), SUM(login), SUM(back1), SUM(back7),"
+    "INSERT INTO cohort SELECT day, agent, site, COUNT(*), SUM(m <> ''), SUM(login), SUM(back1), "
+    "SUM(back7),"
     " SUM(back30), COUNT(uninstall_delay), SUM(IFNULL(uninstall_delay < 3600000, 0)),"
     " SUM(IFNULL(uninstall_delay >= 3600000 AND uninstall_delay < 86400000, 0)),"
     " SUM(IFNULL(uninstall_delay >= 86400000 AND uninstall_delay < 604800000, 0)),"
     " SUM(IFNULL(uninstall_delay >= 604800000 AND uninstall_delay < 2592000000, 0)),"
     " SUM(IFNULL(uninstall_delay >= 2592000000, 0))"
-    " FROM machine WHERE (day, agent, site) IN (SELECT day, agent, site FROM groups) GROUP BY day, agent, site",
+    " FROM machine WHERE (day, agent, site) IN (SELECT day, agent, site FROM groups) GROUP BY day, "
+    "agent, site",
 };
 
 void DayFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -98,7 +113,8 @@ std::int64_t QueryInt(sqlite3* db, const char* sql) {
 std::string MetaText(sqlite3* db, const char* key) {
   sqlite3_stmt* s = nullptr;
   std::string v;
-  if (sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = ?", -1, &s, nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = ?", -1, &s, nullptr) ==
+      SQLITE_OK) {
     sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
     if (sqlite3_step(s) == SQLITE_ROW) v = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
   }
@@ -121,11 +137,13 @@ bool Attach(sqlite3* db, const std::string& reportsPath, std::string* error) {
 
 }  // namespace
 
-std::unique_ptr<DashboardCache> DashboardCache::Open(const std::string& reportsPath, const std::string& cachePath,
+std::unique_ptr<DashboardCache> DashboardCache::Open(const std::string& reportsPath,
+                                                     const std::string& cachePath,
                                                      const std::string& zone, std::string* error) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(cachePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(cachePath.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                      nullptr) != SQLITE_OK) {
     *error = "cannot open " + cachePath + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
     return nullptr;
@@ -140,14 +158,16 @@ std::unique_ptr<DashboardCache> DashboardCache::Open(const std::string& reportsP
     return nullptr;
   }
   if (MetaText(db, "zone") != zone || MetaText(db, "version") != std::to_string(kCacheVersion)) {
-    if (!cache->Exec("BEGIN; DELETE FROM seen; DELETE FROM daily; DELETE FROM machine; DELETE FROM cohort;"
-                     " DELETE FROM meta; COMMIT;",
-                     error)) {
+    if (!cache->Exec(
+            "BEGIN; DELETE FROM seen; DELETE FROM daily; DELETE FROM machine; DELETE FROM cohort;"
+            " DELETE FROM meta; COMMIT;",
+            error)) {
       return nullptr;
     }
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO meta VALUES ('zone', ?), ('version', ?), ('last_id', '0')", -1, &s,
-                       nullptr);
+    sqlite3_prepare_v2(
+        db, "INSERT OR REPLACE INTO meta VALUES ('zone', ?), ('version', ?), ('last_id', '0')", -1,
+        &s, nullptr);
     sqlite3_bind_text(s, 1, zone.c_str(), -1, SQLITE_TRANSIENT);
     const std::string version = std::to_string(kCacheVersion);
     sqlite3_bind_text(s, 2, version.c_str(), -1, SQLITE_TRANSIENT);
@@ -183,12 +203,15 @@ bool DashboardCache::Refresh(std::string* error) {
   const std::int64_t top = QueryInt(db_, "SELECT COALESCE(MAX(id), 0) FROM r.reports");
   if (top <= last) return true;
   // The days of every report to come: from the oldest new one to tomorrow.
-  const std::int64_t oldestMs = QueryInt(db_, ("SELECT COALESCE(MIN(received_ms), 0) FROM r.reports WHERE id > " +
-                                               std::to_string(last)).c_str());
+  const std::int64_t oldestMs = QueryInt(
+      db_,
+      ("SELECT COALESCE(MIN(received_ms), 0) FROM r.reports WHERE id > " + std::to_string(last))
+          .c_str());
   const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-  const std::int64_t newestMs = std::max(nowMs, QueryInt(db_, "SELECT COALESCE(MAX(received_ms), 0) FROM r.reports"));
+  const std::int64_t newestMs =
+      std::max(nowMs, QueryInt(db_, "SELECT COALESCE(MAX(received_ms), 0) FROM r.reports"));
   const std::optional<DayCalendar> calendar =
       DayCalendar::Make(zone_, oldestMs / kDayMs - 2, newestMs / kDayMs + 2);
   if (!calendar) {
@@ -202,7 +225,8 @@ bool DashboardCache::Refresh(std::string* error) {
     if (!Exec("BEGIN IMMEDIATE", error)) return false;
     for (const char* step : kSteps) {
       std::string sql = step;
-      for (const auto& [name, value] : {std::pair<std::string, std::int64_t>{":last", last}, {":upto", upto}}) {
+      for (const auto& [name, value] :
+           {std::pair<std::string, std::int64_t>{":last", last}, {":upto", upto}}) {
         for (std::size_t at = sql.find(name); at != std::string::npos; at = sql.find(name)) {
           sql.replace(at, name.size(), std::to_string(value));
         }
@@ -213,7 +237,9 @@ bool DashboardCache::Refresh(std::string* error) {
         return false;
       }
     }
-    if (!Exec("UPDATE meta SET value = '" + std::to_string(upto) + "' WHERE key = 'last_id'; COMMIT", error)) {
+    if (!Exec(
+            "UPDATE meta SET value = '" + std::to_string(upto) + "' WHERE key = 'last_id'; COMMIT",
+            error)) {
       std::string ignored;
       Exec("ROLLBACK", &ignored);
       return false;
@@ -227,9 +253,11 @@ bool DashboardCache::Refresh(std::string* error) {
 sqlite3* DashboardCache::OpenReader(const std::string& reportsPath, const std::string& cachePath,
                                     std::string* error) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(cachePath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+  if (sqlite3_open_v2(cachePath.c_str(), &db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
-    *error = std::string("cannot open the dashboard's cache: ") + (db ? sqlite3_errmsg(db) : "out of memory");
+    *error = std::string("cannot open the dashboard's cache: ") +
+             (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
     return nullptr;
   }

@@ -15,8 +15,9 @@
 class DashboardCache {
  public:
   // Makes the cache when missing; one made for another time zone is made again.
-  static std::unique_ptr<DashboardCache> Open(const std::string& reportsPath, const std::string& cachePath,
-                                              const std::string& zone, std::string* error);
+  static std::unique_ptr<DashboardCache> Open(const std::string& reportsPath,
+                                              const std::string& cachePath, const std::string& zone,
+                                              std::string* error);
   ~DashboardCache();
   DashboardCache(const DashboardCache&) = delete;
   DashboardCache& operator=(const DashboardCache&) = delete;
@@ -26,7 +27,8 @@ class DashboardCache {
   [[nodiscard]] std::int64_t LastReportId();
 
   // A connection for one reader: the cache, with the reports attached as "r".
-  static sqlite3* OpenReader(const std::string& reportsPath, const std::string& cachePath, std::string* error);
+  static sqlite3* OpenReader(const std::string& reportsPath, const std::string& cachePath,
+                             std::string* error);
 
  private:
   DashboardCache(sqlite3* db, std::string zone) : db_(db), zone_(std::move(zone)) {}

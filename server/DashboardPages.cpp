@@ -34,7 +34,8 @@ Cell Text(const std::string& v) { return Cell{v, false, -1, ""}; }
 Cell Share(std::int64_t part, std::int64_t whole, bool shaded = false) {
   if (whole <= 0) return Cell{"-", true, -1, "no machines"};
   const double share = static_cast<double>(part) / static_cast<double>(whole);
-  return Cell{Fixed(share * 100, 1) + "%", true, shaded ? share : -1, Num(part) + " of " + Num(whole)};
+  return Cell{Fixed(share * 100, 1) + "%", true, shaded ? share : -1,
+              Num(part) + " of " + Num(whole)};
 }
 
 std::string Duration(std::int64_t ms) {
@@ -49,7 +50,8 @@ std::string LocalTime(const DayCalendar& calendar, std::int64_t ms) {
   const std::int64_t day = calendar.DayOf(ms);
   const std::int64_t seconds = (ms - calendar.StartMs(day)) / 1000;
   char text[16];
-  std::snprintf(text, sizeof(text), " %02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60));
+  std::snprintf(text, sizeof(text), " %02d:%02d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60));
   return DayText(day) + text;
 }
 
@@ -80,7 +82,8 @@ std::optional<std::int32_t> ReadInt32(const std::string& text, bool* ok) {
 // The days a per-day figure covers: the period, up to today.
 std::vector<std::int64_t> DaysShown(const ViewChoice& c, std::int64_t today) {
   std::vector<std::int64_t> days;
-  for (std::int64_t d = c.filter.firstDay; d <= std::min(c.filter.lastDay, today); ++d) days.push_back(d);
+  for (std::int64_t d = c.filter.firstDay; d <= std::min(c.filter.lastDay, today); ++d)
+    days.push_back(d);
   return days;
 }
 
@@ -91,8 +94,8 @@ struct Series {
 
 // Bars per label: stacked series, or side by side. Each bar says its number
 // on hover; the axis shows the largest.
-std::string BarChart(const std::string& label, const std::vector<std::string>& xs, const std::vector<Series>& series,
-                     bool stacked, const std::string& unit) {
+std::string BarChart(const std::string& label, const std::vector<std::string>& xs,
+                     const std::vector<Series>& series, bool stacked, const std::string& unit) {
   const double width = 720, height = 200, left = 48, bottom = 22, top = 8;
   double top_value = 0;
   for (std::size_t i = 0; i < xs.size(); ++i) {
@@ -105,16 +108,17 @@ std::string BarChart(const std::string& label, const std::vector<std::string>& x
   }
   const double scale = top_value > 0 ? (height - bottom - top) / top_value : 0;
   const double slot = xs.empty() ? 0 : (width - left) / static_cast<double>(xs.size());
-  std::string svg = "<svg class=\"chart\" viewBox=\"0 0 720 200\" role=\"img\" aria-label=\"" + HtmlEscape(label) +
-                    "\" preserveAspectRatio=\"none\">";
-  svg += "<line x1=\"" + Fixed(left, 0) + "\" y1=\"" + Fixed(top, 0) + "\" x2=\"720\" y2=\"" + Fixed(top, 0) +
-         "\" class=\"grid\"/>";
-  svg += "<line x1=\"" + Fixed(left, 0) + "\" y1=\"" + Fixed(height - bottom, 0) + "\" x2=\"720\" y2=\"" +
-         Fixed(height - bottom, 0) + "\" class=\"axis\"/>";
+  std::string svg = "<svg class=\"chart\" viewBox=\"0 0 720 200\" role=\"img\" aria-label=\"" +
+                    HtmlEscape(label) + "\" preserveAspectRatio=\"none\">";
+  svg += "<line x1=\"" + Fixed(left, 0) + "\" y1=\"" + Fixed(top, 0) + "\" x2=\"720\" y2=\"" +
+         Fixed(top, 0) + "\" class=\"grid\"/>";
+  svg += "<line x1=\"" + Fixed(left, 0) + "\" y1=\"" + Fixed(height - bottom, 0) +
+         "\" x2=\"720\" y2=\"" + Fixed(height - bottom, 0) + "\" class=\"axis\"/>";
   const bool whole = unit.empty();
-  svg += "<text x=\"" + Fixed(left - 4, 0) + "\" y=\"" + Fixed(top + 10, 0) + "\" class=\"ylabel\">" +
-         Fixed(top_value, whole ? 0 : 1) + HtmlEscape(unit) + "</text>";
-  svg += "<text x=\"" + Fixed(left - 4, 0) + "\" y=\"" + Fixed(height - bottom, 0) + "\" class=\"ylabel\">0</text>";
+  svg += "<text x=\"" + Fixed(left - 4, 0) + "\" y=\"" + Fixed(top + 10, 0) +
+         "\" class=\"ylabel\">" + Fixed(top_value, whole ? 0 : 1) + HtmlEscape(unit) + "</text>";
+  svg += "<text x=\"" + Fixed(left - 4, 0) + "\" y=\"" + Fixed(height - bottom, 0) +
+         "\" class=\"ylabel\">0</text>";
   for (std::size_t i = 0; i < xs.size(); ++i) {
     double base = height - bottom;
     const double inner = std::max(1.0, slot * 0.8);
@@ -129,10 +133,11 @@ std::string BarChart(const std::string& label, const std::vector<std::string>& x
       }
       const double y = stacked ? base - h : height - bottom - h;
       if (stacked) base -= h;
-      svg += "<rect class=\"bar\" x=\"" + Fixed(x, 2) + "\" y=\"" + Fixed(y, 2) + "\" width=\"" + Fixed(w, 2) +
-             "\" height=\"" + Fixed(h, 2) + "\" fill=\"" + kColors[k % 10] + "\"><title>" + HtmlEscape(xs[i]) +
-             (series.size() > 1 ? " · " + HtmlEscape(series[k].name) : "") + ": " + Fixed(v, whole ? 0 : 1) +
-             HtmlEscape(unit) + "</title></rect>";
+      svg += "<rect class=\"bar\" x=\"" + Fixed(x, 2) + "\" y=\"" + Fixed(y, 2) + "\" width=\"" +
+             Fixed(w, 2) + "\" height=\"" + Fixed(h, 2) + "\" fill=\"" + kColors[k % 10] +
+             "\"><title>" + HtmlEscape(xs[i]) +
+             (series.size() > 1 ? " · " + HtmlEscape(series[k].name) : "") + ": " +
+             Fixed(v, whole ? 0 : 1) + HtmlEscape(unit) + "</title></rect>";
     }
   }
   // A few labels under the axis: first, middle and last.
@@ -144,11 +149,15 @@ std::string BarChart(const std::string& label, const std::vector<std::string>& x
   }
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
   for (std::size_t i : marks) {
-    const char* anchor = xs.size() > 8 && i == 0 ? "start" : xs.size() > 8 && i + 1 == xs.size() ? "end" : "middle";
-    const double x = xs.size() > 8 && i == 0 ? left : xs.size() > 8 && i + 1 == xs.size() ? width
-                                                    : left + slot * (static_cast<double>(i) + 0.5);
-    svg += "<text x=\"" + Fixed(x, 1) + "\" y=\"" + Fixed(height - 6, 0) + "\" class=\"xlabel\" text-anchor=\"" +
-           anchor + "\">" + HtmlEscape(xs[i]) + "</text>";
+    const char* anchor = xs.size() > 8 && i == 0               ? "start"
+                         : xs.size() > 8 && i + 1 == xs.size() ? "end"
+                                                               : "middle";
+    const double x = xs.size() > 8 && i == 0 ? left
+                     : xs.size() > 8 && i + 1 == xs.size()
+                         ? width
+                         : left + slot * (static_cast<double>(i) + 0.5);
+    svg += "<text x=\"" + Fixed(x, 1) + "\" y=\"" + Fixed(height - 6, 0) +
+           "\" class=\"xlabel\" text-anchor=\"" + anchor + "\">" + HtmlEscape(xs[i]) + "</text>";
   }
   svg += "</svg>";
   if (series.size() > 1) {
@@ -204,7 +213,8 @@ std::vector<Section> Overview(const ViewChoice& c, DashboardQueries& q) {
   for (const DayFigure& d : q.LoginsPerDay()) {
     if (index.count(d.day)) loginValues[index[d.day]] = static_cast<double>(d.machines);
   }
-  Table logins{"logins", "Machines that logged in, per day", {"Day", "Machines"}, {"", ""}, {}, true};
+  Table logins{"logins", "Machines that logged in, per day", {"Day", "Machines"}, {"", ""}, {},
+               true};
   for (std::size_t i = 0; i < days.size(); ++i) {
     logins.rows.push_back({Text(labels[i]), Count(static_cast<std::int64_t>(loginValues[i]))});
   }
@@ -220,7 +230,8 @@ std::vector<Section> Overview(const ViewChoice& c, DashboardQueries& q) {
     allInstalls += r.installs;
     allLogged += r.loggedIn;
   }
-  conversion.rows.push_back({Text("All"), Count(allInstalls), Count(allLogged), Share(allLogged, allInstalls)});
+  conversion.rows.push_back(
+      {Text("All"), Count(allInstalls), Count(allLogged), Share(allLogged, allInstalls)});
 
   return {
       {"Installs per day",
@@ -228,14 +239,16 @@ std::vector<Section> Overview(const ViewChoice& c, DashboardQueries& q) {
        BarChart("Installs per day", labels, series, true, ""),
        {installs}},
       {"Players who logged in",
-       "Machines with a close report that carries a user name. Conversion: of the machines installed in the period, "
+       "Machines with a close report that carries a user name. Conversion: of the machines "
+       "installed in the period, "
        "the share that logged in after their install.",
        BarChart("Machines that logged in per day", labels, {{"Logged in", loginValues}}, false, ""),
        {conversion, logins}},
   };
 }
 
-std::vector<Section> Activity(const ViewChoice& c, DashboardQueries& q, const DayCalendar& calendar) {
+std::vector<Section> Activity(const ViewChoice& c, DashboardQueries& q,
+                              const DayCalendar& calendar) {
   const std::vector<std::int64_t> days = DaysShown(c, q.Today());
   std::vector<std::string> labels;
   std::map<std::int64_t, std::size_t> index;
@@ -249,21 +262,26 @@ std::vector<Section> Activity(const ViewChoice& c, DashboardQueries& q, const Da
     sessions[index[d.day]] = static_cast<double>(d.count);
     machines[index[d.day]] = static_cast<double>(d.machines);
   }
-  Table activity{"activity", "Sessions ended per day", {"Day", "Sessions", "Machines"}, {"", "", ""}, {}, true};
+  Table activity{
+      "activity", "Sessions ended per day", {"Day", "Sessions", "Machines"}, {"", "", ""}, {},
+      true};
   for (std::size_t i = 0; i < days.size(); ++i) {
     activity.rows.push_back({Text(labels[i]), Count(static_cast<std::int64_t>(sessions[i])),
                              Count(static_cast<std::int64_t>(machines[i]))});
   }
-  Table recent{"logins", "Latest logins", {"Time", "User name", "Channel", "Site"}, {"", "", "", ""}, {}};
+  Table recent{
+      "logins", "Latest logins", {"Time", "User name", "Channel", "Site"}, {"", "", "", ""}, {}};
   for (const LoginRow& r : q.RecentLogins(20)) {
-    recent.rows.push_back(
-        {Text(LocalTime(calendar, r.receivedMs)), Text(r.userName), Text(ChannelName(r.agent)), Text("ADV " + Num(r.site))});
+    recent.rows.push_back({Text(LocalTime(calendar, r.receivedMs)), Text(r.userName),
+                           Text(ChannelName(r.agent)), Text("ADV " + Num(r.site))});
   }
   return {
       {"Sessions per day",
-       "Close reports (sent when a player ends the client: its close button, or 关闭 in the tray menu) and the "
+       "Close reports (sent when a player ends the client: its close button, or 关闭 in the tray "
+       "menu) and the "
        "distinct machines that sent them.",
-       BarChart("Sessions and machines per day", labels, {{"Sessions", sessions}, {"Machines", machines}}, false, ""),
+       BarChart("Sessions and machines per day", labels,
+                {{"Sessions", sessions}, {"Machines", machines}}, false, ""),
        {activity}},
       {"Latest logins", "The last 20 close reports with a user name, newest first.", "", {recent}},
   };
@@ -281,7 +299,8 @@ std::vector<Section> Retention(const ViewChoice&, DashboardQueries& q) {
   for (const RetentionRow& r : q.Retention()) {
     std::vector<Cell> row = {Text(DayText(r.day)), Count(r.installs)};
     for (const auto& back : r.back) {
-      row.push_back(back ? Share(*back, r.installs, true) : Cell{"not yet", false, -1, "that day has not ended"});
+      row.push_back(back ? Share(*back, r.installs, true)
+                         : Cell{"not yet", false, -1, "that day has not ended"});
     }
     table.rows.push_back(row);
     labels.push_back(DayText(r.day));
@@ -290,10 +309,12 @@ std::vector<Section> Retention(const ViewChoice&, DashboardQueries& q) {
     day7.push_back(static_cast<double>(r.back[1].value_or(0)));
   }
   return {{"Retention by install day",
-           "For the machines installed on each day: the share that sent a close report 1, 7 and 30 days later "
+           "For the machines installed on each day: the share that sent a close report 1, 7 and 30 "
+           "days later "
            "(on exactly that day). Darker cells: more came back.",
            BarChart("Machines installed and back on day 1 and 7, by install day", labels,
-                    {{"Installed", installed}, {"Back on day 1", day1}, {"Back on day 7", day7}}, false, ""),
+                    {{"Installed", installed}, {"Back on day 1", day1}, {"Back on day 7", day7}},
+                    false, ""),
            {table}}};
 }
 
@@ -309,7 +330,8 @@ std::vector<Section> Uninstalls(const ViewChoice& c, DashboardQueries& q) {
   for (const DayFigure& d : q.UninstallsPerDay()) {
     if (index.count(d.day)) perDay[index[d.day]] = static_cast<double>(d.machines);
   }
-  Table uninstalls{"uninstalls", "Uninstalls per day (machines)", {"Day", "Machines"}, {"", ""}, {}, true};
+  Table uninstalls{"uninstalls", "Uninstalls per day (machines)", {"Day", "Machines"}, {"", ""}, {},
+                   true};
   for (std::size_t i = 0; i < days.size(); ++i) {
     uninstalls.rows.push_back({Text(labels[i]), Count(static_cast<std::int64_t>(perDay[i]))});
   }
@@ -321,15 +343,17 @@ std::vector<Section> Uninstalls(const ViewChoice& c, DashboardQueries& q) {
                 true};
   std::int64_t all = 0, gone = 0;
   for (const UninstallCohort& r : q.UninstallCohorts()) {
-    cohorts.rows.push_back({Text(DayText(r.day)), Count(r.installs), Count(r.uninstalled), Share(r.uninstalled, r.installs, true)});
+    cohorts.rows.push_back({Text(DayText(r.day)), Count(r.installs), Count(r.uninstalled),
+                            Share(r.uninstalled, r.installs, true)});
     all += r.installs;
     gone += r.uninstalled;
   }
   cohorts.rows.push_back({Text("All"), Count(all), Count(gone), Share(gone, all)});
   const UninstallTimes times = q.UninstallDelays();
-  static const char* const kBuckets[] = {"under 1 hour", "1 hour to 1 day", "1 to 7 days", "7 to 30 days",
-                                         "over 30 days"};
-  Table delays{"uninstall_time", "Time from install to uninstall", {"Time", "Machines"}, {"", ""}, {}};
+  static const char* const kBuckets[] = {"under 1 hour", "1 hour to 1 day", "1 to 7 days",
+                                         "7 to 30 days", "over 30 days"};
+  Table delays{
+      "uninstall_time", "Time from install to uninstall", {"Time", "Machines"}, {"", ""}, {}};
   std::vector<std::string> bucketLabels;
   std::vector<double> bucketValues;
   for (int i = 0; i < kUninstallBuckets; ++i) {
@@ -337,22 +361,29 @@ std::vector<Section> Uninstalls(const ViewChoice& c, DashboardQueries& q) {
     bucketLabels.push_back(kBuckets[i]);
     bucketValues.push_back(static_cast<double>(times.buckets[static_cast<std::size_t>(i)]));
   }
-  const std::string median = times.medianMs ? "Median time from install to uninstall: " + Duration(*times.medianMs) + "."
-                                            : "No uninstall matched an install of the period.";
+  const std::string median =
+      times.medianMs ? "Median time from install to uninstall: " + Duration(*times.medianMs) + "."
+                     : "No uninstall matched an install of the period.";
   return {
       {"Uninstalls per day",
-       "Uninstall reports from the uninstall wizard (Valdris3卸载向导), by machine. The uninstaller's uuid begins "
+       "Uninstall reports from the uninstall wizard (Valdris3卸载向导), by machine. The "
+       "uninstaller's uuid begins "
        "with the client's adapter text, which matches an uninstall to its machine's install.",
        BarChart("Uninstalls per day", labels, {{"Uninstalls", perDay}}, false, ""),
        {uninstalls, cohorts}},
-      {"Time to uninstall", median, BarChart("Time from install to uninstall", bucketLabels, {{"Machines", bucketValues}}, false, ""),
+      {"Time to uninstall",
+       median,
+       BarChart("Time from install to uninstall", bucketLabels, {{"Machines", bucketValues}}, false,
+                ""),
        {delays}},
   };
 }
 
 std::vector<Section> Channels(const ViewChoice& c, DashboardQueries& q) {
   std::vector<ChannelRow> rows = q.Channels();
-  auto ratio = [](std::int64_t a, std::int64_t b) { return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : -1.0; };
+  auto ratio = [](std::int64_t a, std::int64_t b) {
+    return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : -1.0;
+  };
   auto key = [&](const ChannelRow& r) -> double {
     if (c.sort == "channel") return r.agent;
     if (c.sort == "conversion") return ratio(r.loggedIn, r.installs);
@@ -366,20 +397,23 @@ std::vector<Section> Channels(const ViewChoice& c, DashboardQueries& q) {
   });
   Table table{"channels",
               "Channels",
-              {"Channel", "Installs", "Logged in", "Conversion", "Day-1 retention", "Day-7 retention", "Uninstall rate"},
+              {"Channel", "Installs", "Logged in", "Conversion", "Day-1 retention",
+               "Day-7 retention", "Uninstall rate"},
               {"channel", "installs", "", "conversion", "day1", "day7", "uninstalls"},
               {}};
   std::vector<std::string> labels;
   std::vector<double> installs;
   for (const ChannelRow& r : rows) {
-    table.rows.push_back({Text(ChannelName(r.agent)), Count(r.installs), Count(r.loggedIn), Share(r.loggedIn, r.installs),
-                          Share(r.day1Back, r.day1Eligible, true), Share(r.day7Back, r.day7Eligible, true),
+    table.rows.push_back({Text(ChannelName(r.agent)), Count(r.installs), Count(r.loggedIn),
+                          Share(r.loggedIn, r.installs), Share(r.day1Back, r.day1Eligible, true),
+                          Share(r.day7Back, r.day7Eligible, true),
                           Share(r.uninstalled, r.installs)});
     labels.push_back(ChannelName(r.agent));
     installs.push_back(static_cast<double>(r.installs));
   }
   return {{"Channels",
-           "One row per channel (the installer's UID) for the machines installed in the period. Retention counts only "
+           "One row per channel (the installer's UID) for the machines installed in the period. "
+           "Retention counts only "
            "install days whose day 1 or day 7 has ended. Click a column's title to sort by it.",
            BarChart("Installs per channel", labels, {{"Installs", installs}}, false, ""),
            {table}}};
@@ -421,8 +455,9 @@ std::string Join(const std::string& query, const std::string& extra) {
 }
 
 std::string RenderTable(const Table& t, const ViewChoice& c) {
-  const std::string csv = "<a class=\"csv\" href=\"/csv/" + std::string(ViewName(c.view)) + "/" + t.name +
-                          (c.query.empty() ? "" : "?" + HtmlEscape(c.query)) + "\">CSV</a>";
+  const std::string csv = "<a class=\"csv\" href=\"/csv/" + std::string(ViewName(c.view)) + "/" +
+                          t.name + (c.query.empty() ? "" : "?" + HtmlEscape(c.query)) +
+                          "\">CSV</a>";
   std::string html = t.folded ? "<details><summary>" + HtmlEscape(t.title) + "</summary>" + csv
                               : "<h3>" + HtmlEscape(t.title) + csv + "</h3>";
   html += "<div class=\"scroll\"><table data-table=\"" + t.name + "\"><thead><tr>";
@@ -434,8 +469,10 @@ std::string RenderTable(const Table& t, const ViewChoice& c) {
     }
     const bool on = c.sort == key;
     const bool nextDescending = on ? !c.descending : key != "channel";
-    html += "<th><a href=\"?" + HtmlEscape(Join(c.query, "sort=" + key + "&dir=" + (nextDescending ? "desc" : "asc"))) +
-            "\">" + HtmlEscape(t.columns[i]) + (on ? (c.descending ? " ▼" : " ▲") : "") + "</a></th>";
+    html += "<th><a href=\"?" +
+            HtmlEscape(Join(c.query, "sort=" + key + "&dir=" + (nextDescending ? "desc" : "asc"))) +
+            "\">" + HtmlEscape(t.columns[i]) + (on ? (c.descending ? " ▼" : " ▲") : "") +
+            "</a></th>";
   }
   html += "</tr></thead><tbody>";
   for (const auto& row : t.rows) {
@@ -445,7 +482,8 @@ std::string RenderTable(const Table& t, const ViewChoice& c) {
       if (!cell.number) html += " class=\"text\"";
       if (cell.shade >= 0) {
         const double a = 0.08 + 0.8 * std::min(1.0, cell.shade);
-        html += " style=\"background:rgba(47,111,179," + Fixed(a, 2) + ")" + (a > 0.5 ? ";color:#fff" : "") + "\"";
+        html += " style=\"background:rgba(47,111,179," + Fixed(a, 2) + ")" +
+                (a > 0.5 ? ";color:#fff" : "") + "\"";
       }
       if (!cell.hint.empty()) html += " title=\"" + HtmlEscape(cell.hint) + "\"";
       html += ">" + HtmlEscape(cell.text) + "</td>";
@@ -475,7 +513,8 @@ const char* ViewName(View view) {
   return "overview";
 }
 
-std::optional<ViewChoice> ReadChoice(View view, const FormPairs& query, std::int64_t today, std::string* error) {
+std::optional<ViewChoice> ReadChoice(View view, const FormPairs& query, std::int64_t today,
+                                     std::string* error) {
   ViewChoice c;
   c.view = view;
   const std::string period = PairValue(query, "period");
@@ -514,7 +553,8 @@ std::optional<ViewChoice> ReadChoice(View view, const FormPairs& query, std::int
   c.query = canonical;
   const std::string sort = PairValue(query, "sort");
   if (!sort.empty()) {
-    static const char* const kKeys[] = {"channel", "installs", "conversion", "day1", "day7", "uninstalls"};
+    static const char* const kKeys[] = {"channel", "installs", "conversion",
+                                        "day1",    "day7",     "uninstalls"};
     if (std::find(std::begin(kKeys), std::end(kKeys), sort) == std::end(kKeys)) {
       *error = "sort: one of the channels table's columns";
       return std::nullopt;
@@ -525,13 +565,19 @@ std::optional<ViewChoice> ReadChoice(View view, const FormPairs& query, std::int
   return c;
 }
 
-std::vector<Section> BuildSections(const ViewChoice& choice, DashboardQueries& queries, const DayCalendar& calendar) {
+std::vector<Section> BuildSections(const ViewChoice& choice, DashboardQueries& queries,
+                                   const DayCalendar& calendar) {
   switch (choice.view) {
-    case View::Overview: return Overview(choice, queries);
-    case View::Activity: return Activity(choice, queries, calendar);
-    case View::Retention: return Retention(choice, queries);
-    case View::Uninstalls: return Uninstalls(choice, queries);
-    case View::Channels: return Channels(choice, queries);
+    case View::Overview:
+      return Overview(choice, queries);
+    case View::Activity:
+      return Activity(choice, queries, calendar);
+    case View::Retention:
+      return Retention(choice, queries);
+    case View::Uninstalls:
+      return Uninstalls(choice, queries);
+    case View::Channels:
+      return Channels(choice, queries);
   }
   return {};
 }
@@ -545,35 +591,46 @@ std::string RenderPage(const ViewChoice& c, const std::vector<Section>& sections
   std::string html = Head(title + " - vd statistics");
   html += "<header><h1>vd statistics</h1><nav>";
   for (const ViewInfo& v : kViews) {
-    html += std::string("<a href=\"/") + v.name + "?" + HtmlEscape(c.query) + "\"" + (v.view == c.view ? " class=\"on\"" : "") +
-            ">" + v.title + "</a>";
+    html += std::string("<a href=\"/") + v.name + "?" + HtmlEscape(c.query) + "\"" +
+            (v.view == c.view ? " class=\"on\"" : "") + ">" + v.title + "</a>";
   }
-  html += "</nav><form method=\"post\" action=\"/logout\"><button type=\"submit\">Log out</button></form></header>";
+  html +=
+      "</nav><form method=\"post\" action=\"/logout\"><button type=\"submit\">Log "
+      "out</button></form></header>";
   if (synthetic) {
-    html += "<div class=\"synthetic\" id=\"synthetic\"><strong>Synthetic demo data.</strong> This database holds "
-            "made-up machines from <code>vd-stats demo-data</code>, not real players.</div>";
+    html +=
+        "<div class=\"synthetic\" id=\"synthetic\"><strong>Synthetic demo data.</strong> This "
+        "database holds "
+        "made-up machines from <code>vd-stats demo-data</code>, not real players.</div>";
   }
-  html += "<form class=\"filters\" method=\"get\" action=\"/" + std::string(ViewName(c.view)) + "\">";
+  html +=
+      "<form class=\"filters\" method=\"get\" action=\"/" + std::string(ViewName(c.view)) + "\">";
   html += "<label>Period<select name=\"period\">";
-  for (const auto& [value, text] : {std::pair<const char*, const char*>{"7", "Last 7 days"}, {"30", "Last 30 days"},
-                                    {"90", "Last 90 days"}, {"custom", "From - to"}}) {
-    html += std::string("<option value=\"") + value + "\"" + (c.period == value ? " selected" : "") + ">" + text +
-            "</option>";
+  for (const auto& [value, text] : {std::pair<const char*, const char*>{"7", "Last 7 days"},
+                                    {"30", "Last 30 days"},
+                                    {"90", "Last 90 days"},
+                                    {"custom", "From - to"}}) {
+    html += std::string("<option value=\"") + value + "\"" +
+            (c.period == value ? " selected" : "") + ">" + text + "</option>";
   }
   html += "</select></label>";
   html += "<label>From<input type=\"date\" name=\"from\" value=\"" +
           (c.period == "custom" ? DayText(c.filter.firstDay) : "") + "\"></label>";
-  html += "<label>To<input type=\"date\" name=\"to\" value=\"" + (c.period == "custom" ? DayText(c.filter.lastDay) : "") +
-          "\"></label>";
-  html += "<label>Channel (UID)<input name=\"channel\" inputmode=\"numeric\" placeholder=\"all\" value=\"" +
-          (c.filter.agent ? Num(*c.filter.agent) : "") + "\"></label>";
-  html += "<label>Site (ADV)<input name=\"site\" inputmode=\"numeric\" placeholder=\"all\" value=\"" +
-          (c.filter.site ? Num(*c.filter.site) : "") + "\"></label>";
+  html += "<label>To<input type=\"date\" name=\"to\" value=\"" +
+          (c.period == "custom" ? DayText(c.filter.lastDay) : "") + "\"></label>";
+  html +=
+      "<label>Channel (UID)<input name=\"channel\" inputmode=\"numeric\" placeholder=\"all\" "
+      "value=\"" +
+      (c.filter.agent ? Num(*c.filter.agent) : "") + "\"></label>";
+  html +=
+      "<label>Site (ADV)<input name=\"site\" inputmode=\"numeric\" placeholder=\"all\" value=\"" +
+      (c.filter.site ? Num(*c.filter.site) : "") + "\"></label>";
   html += "<button type=\"submit\">Show</button></form><main>";
-  html += "<p>" + DayText(c.filter.firstDay) + " to " + DayText(c.filter.lastDay) + ", days from midnight in " +
-          HtmlEscape(zone) + ".</p>";
+  html += "<p>" + DayText(c.filter.firstDay) + " to " + DayText(c.filter.lastDay) +
+          ", days from midnight in " + HtmlEscape(zone) + ".</p>";
   for (const Section& s : sections) {
-    html += "<section><h2>" + HtmlEscape(s.title) + "</h2><p>" + HtmlEscape(s.text) + "</p>" + s.svg;
+    html +=
+        "<section><h2>" + HtmlEscape(s.title) + "</h2><p>" + HtmlEscape(s.text) + "</p>" + s.svg;
     for (const Table& t : s.tables) html += RenderTable(t, c);
     html += "</section>";
   }
@@ -582,10 +639,12 @@ std::string RenderPage(const ViewChoice& c, const std::vector<Section>& sections
 
 std::string RenderCsv(const Table& t) {
   std::string csv;
-  for (std::size_t i = 0; i < t.columns.size(); ++i) csv += (i ? "," : "") + CsvField(t.columns[i], false);
+  for (std::size_t i = 0; i < t.columns.size(); ++i)
+    csv += (i ? "," : "") + CsvField(t.columns[i], false);
   csv += "\r\n";
   for (const auto& row : t.rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) csv += (i ? "," : "") + CsvField(row[i].text, row[i].number);
+    for (std::size_t i = 0; i < row.size(); ++i)
+      csv += (i ? "," : "") + CsvField(row[i].text, row[i].number);
     csv += "\r\n";
   }
   return csv;
@@ -595,18 +654,23 @@ std::string RenderLogin(const std::string& message, bool noPassword) {
   std::string html = Head("Log in - vd statistics");
   html += "<div class=\"login\"><h2>vd statistics</h2>";
   if (noPassword) {
-    html += "<p class=\"error\" id=\"message\">No password has been set. On the server, run "
-            "<code>vd-stats set-password --data DATA_FOLDER</code> and type it, then log in here.</p>";
+    html +=
+        "<p class=\"error\" id=\"message\">No password has been set. On the server, run "
+        "<code>vd-stats set-password --data DATA_FOLDER</code> and type it, then log in here.</p>";
   } else if (!message.empty()) {
     html += "<p class=\"error\" id=\"message\">" + HtmlEscape(message) + "</p>";
   }
-  html += "<form method=\"post\" action=\"/login\"><label>Password<input type=\"password\" name=\"password\" "
-          "autocomplete=\"current-password\" autofocus required></label><button type=\"submit\">Log in</button>"
-          "</form></div></body></html>";
+  html +=
+      "<form method=\"post\" action=\"/login\"><label>Password<input type=\"password\" "
+      "name=\"password\" "
+      "autocomplete=\"current-password\" autofocus required></label><button type=\"submit\">Log "
+      "in</button>"
+      "</form></div></body></html>";
   return html;
 }
 
 std::string RenderMessage(const std::string& title, const std::string& message) {
   return Head(title) + "<div class=\"login\"><h2>" + HtmlEscape(title) + "</h2><p id=\"message\">" +
-         HtmlEscape(message) + "</p><p><a href=\"/overview\">Back to the dashboard</a></p></div></body></html>";
+         HtmlEscape(message) +
+         "</p><p><a href=\"/overview\">Back to the dashboard</a></p></div></body></html>";
 }

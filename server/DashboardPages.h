@@ -23,8 +23,8 @@ struct ViewChoice {
 [[nodiscard]] std::optional<View> ViewOfName(const std::string& name);
 [[nodiscard]] const char* ViewName(View view);
 // From a request's query; error names the field that was not understood.
-[[nodiscard]] std::optional<ViewChoice> ReadChoice(View view, const FormPairs& query, std::int64_t today,
-                                                   std::string* error);
+[[nodiscard]] std::optional<ViewChoice> ReadChoice(View view, const FormPairs& query,
+                                                   std::int64_t today, std::string* error);
 
 struct Cell {
   std::string text;
@@ -47,10 +47,11 @@ struct Section {
   std::vector<Table> tables;
 };
 
-[[nodiscard]] std::vector<Section> BuildSections(const ViewChoice& choice, DashboardQueries& queries,
+[[nodiscard]] std::vector<Section> BuildSections(const ViewChoice& choice,
+                                                 DashboardQueries& queries,
                                                  const DayCalendar& calendar);
-[[nodiscard]] std::string RenderPage(const ViewChoice& choice, const std::vector<Section>& sections, bool synthetic,
-                                     const std::string& zone);
+[[nodiscard]] std::string RenderPage(const ViewChoice& choice, const std::vector<Section>& sections,
+                                     bool synthetic, const std::string& zone);
 [[nodiscard]] std::string RenderCsv(const Table& table);
 [[nodiscard]] std::string RenderLogin(const std::string& message, bool noPassword);
 [[nodiscard]] std::string RenderMessage(const std::string& title, const std::string& message);

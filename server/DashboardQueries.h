@@ -80,7 +80,8 @@ class DashboardQueries {
  public:
   // db: a reader of the cache (DashboardCache::OpenReader) of this thread;
   // nowMs decides which days have ended.
-  DashboardQueries(sqlite3* db, const DayCalendar& calendar, const DashboardFilter& filter, std::int64_t nowMs);
+  DashboardQueries(sqlite3* db, const DayCalendar& calendar, const DashboardFilter& filter,
+                   std::int64_t nowMs);
 
   std::vector<InstallsDay> InstallsPerDay();
   std::vector<DayFigure> LoginsPerDay();  // count = machines
@@ -105,4 +106,5 @@ class DashboardQueries {
 };
 
 // The calendar a filter's queries need: its days and 31 after.
-[[nodiscard]] std::optional<DayCalendar> CalendarFor(const std::string& zone, const DashboardFilter& filter);
+[[nodiscard]] std::optional<DayCalendar> CalendarFor(const std::string& zone,
+                                                     const DashboardFilter& filter);

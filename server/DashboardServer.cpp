@@ -30,7 +30,8 @@ std::int64_t NowMs() {
 }
 
 std::int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -53,7 +54,8 @@ HttpAnswer PlainText(int status, const std::string& text) {
 struct ReadConnection {
   sqlite3* db = nullptr;
   explicit ReadConnection(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
       sqlite3_close(db);
       db = nullptr;
     } else {
@@ -97,9 +99,10 @@ bool DashboardServer::Open(std::string* error) {
     *error = "bad dashboard address " + config_.dashboardAddress;
     return false;
   }
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(listenFd_, 64) != 0) {
-    *error = "cannot listen on " + config_.dashboardAddress + ":" + std::to_string(DashboardPortOf(config_)) + ": " +
-             std::strerror(errno);
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+      listen(listenFd_, 64) != 0) {
+    *error = "cannot listen on " + config_.dashboardAddress + ":" +
+             std::to_string(DashboardPortOf(config_)) + ": " + std::strerror(errno);
     return false;
   }
   socklen_t len = sizeof(addr);
@@ -115,7 +118,9 @@ void DashboardServer::Start() {
     if (!cache_->Refresh(&error)) {
       LogLine("dashboard_error").Add("error", error);
     } else {
-      LogLine("dashboard_ready").Add("reports", cache_->LastReportId()).Add("ms", SteadyMs() - started);
+      LogLine("dashboard_ready")
+          .Add("reports", cache_->LastReportId())
+          .Add("ms", SteadyMs() - started);
     }
   });
   acceptor_ = std::thread([this] { AcceptLoop(); });
@@ -183,7 +188,8 @@ void DashboardServer::Serve(int fd, const std::string& peer) {
     }
     const std::int64_t left = deadline - SteadyMs();
     pollfd p{fd, POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return;  // idle or slow: no answer needed
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+      return;  // idle or slow: no answer needed
     char buf[4096];
     const ssize_t n = recv(fd, buf, sizeof(buf), 0);
     if (n <= 0) return;
@@ -196,7 +202,8 @@ void DashboardServer::Serve(int fd, const std::string& peer) {
     answer = Handle(parse.head.method, parse.head.target, head, body, peer);
   } catch (const std::exception& e) {
     LogLine("dashboard_error").Add("target", parse.head.target).Add("error", e.what());
-    answer = Page(500, RenderMessage("Something went wrong", "The page could not be made; the service's log says why."));
+    answer = Page(500, RenderMessage("Something went wrong",
+                                     "The page could not be made; the service's log says why."));
   }
   const std::string text = SerializeAnswer(answer);
   std::size_t sent = 0;
@@ -216,7 +223,8 @@ std::string DashboardServer::Meta(const char* key) {
   if (!c.db) return "";
   sqlite3_stmt* s = nullptr;
   std::string value;
-  if (sqlite3_prepare_v2(c.db, "SELECT value FROM meta WHERE key = ?", -1, &s, nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(c.db, "SELECT value FROM meta WHERE key = ?", -1, &s, nullptr) ==
+      SQLITE_OK) {
     sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
     if (sqlite3_step(s) == SQLITE_ROW) {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
@@ -227,8 +235,9 @@ std::string DashboardServer::Meta(const char* key) {
   return value;
 }
 
-HttpAnswer DashboardServer::Handle(const std::string& method, const std::string& target, const std::string& head,
-                                   const std::string& body, const std::string& peer) {
+HttpAnswer DashboardServer::Handle(const std::string& method, const std::string& target,
+                                   const std::string& head, const std::string& body,
+                                   const std::string& peer) {
   const auto [path, query] = SplitTarget(target);
   const std::int64_t now = NowMs();
   const std::string token = CookieValue(HeaderValue(head, "Cookie"), kCookie);
@@ -243,11 +252,13 @@ HttpAnswer DashboardServer::Handle(const std::string& method, const std::string&
   if (path == "/logout") {
     if (method != "POST") return PlainText(405, "POST");
     if (!SameOrigin(HeaderValue(head, "Origin"), HeaderValue(head, "Host"))) {
-      return Page(403, RenderMessage("Refused", "Log-out is only taken from the dashboard's own page."));
+      return Page(403,
+                  RenderMessage("Refused", "Log-out is only taken from the dashboard's own page."));
     }
     sessions_.End(token);
     HttpAnswer a = Redirect("/login");
-    a.headers.emplace_back("Set-Cookie", std::string(kCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+    a.headers.emplace_back(
+        "Set-Cookie", std::string(kCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
     return a;
   }
   if (!signedIn) {
@@ -260,17 +271,21 @@ HttpAnswer DashboardServer::Handle(const std::string& method, const std::string&
   return ShowView(path, query);
 }
 
-HttpAnswer DashboardServer::LogIn(const std::string& head, const std::string& body, const std::string& peer) {
+HttpAnswer DashboardServer::LogIn(const std::string& head, const std::string& body,
+                                  const std::string& peer) {
   if (!SameOrigin(HeaderValue(head, "Origin"), HeaderValue(head, "Host"))) {
     metrics_.DashboardLogin(LoginResult::BadOrigin);
     LogLine("login_refused").Add("peer", peer).Add("reason", "origin");
-    return Page(403, RenderMessage("Refused", "Log-in is only taken from the dashboard's own page."));
+    return Page(403,
+                RenderMessage("Refused", "Log-in is only taken from the dashboard's own page."));
   }
   const std::int64_t now = NowMs();
   if (!limiter_.Allow(peer, now)) {
     metrics_.DashboardLogin(LoginResult::Limited);
     LogLine("login_refused").Add("peer", peer).Add("reason", "too_many_attempts");
-    return Page(429, RenderLogin("Too many attempts from your address. Wait a minute, then try again.", false));
+    return Page(
+        429,
+        RenderLogin("Too many attempts from your address. Wait a minute, then try again.", false));
   }
   const std::string hash = Meta(kPasswordMetaKey);
   if (hash.empty()) {
@@ -312,10 +327,14 @@ HttpAnswer DashboardServer::ShowView(const std::string& path, const std::string&
   if (!view) return Page(404, RenderMessage("Not found", "There is no such page."));
 
   const std::int64_t now = NowMs();
-  const std::optional<DayCalendar> around = DayCalendar::Make(config_.timeZone, now / 86400000 - 2, now / 86400000 + 2);
-  if (!around) return Page(500, RenderMessage("Time zone", "The time zone " + config_.timeZone + " is not installed."));
+  const std::optional<DayCalendar> around =
+      DayCalendar::Make(config_.timeZone, now / 86400000 - 2, now / 86400000 + 2);
+  if (!around)
+    return Page(500, RenderMessage("Time zone",
+                                   "The time zone " + config_.timeZone + " is not installed."));
   std::string error;
-  const std::optional<ViewChoice> choice = ReadChoice(*view, ReadPairs(query), around->DayOf(now), &error);
+  const std::optional<ViewChoice> choice =
+      ReadChoice(*view, ReadPairs(query), around->DayOf(now), &error);
   if (!choice) return Page(400, RenderMessage("Not understood", error));
   const std::optional<DayCalendar> calendar = CalendarFor(config_.timeZone, choice->filter);
   if (!calendar || !cache_->Refresh(&error)) throw QueryError("cache: " + error);
@@ -331,11 +350,13 @@ HttpAnswer DashboardServer::ShowView(const std::string& path, const std::string&
         HttpAnswer a;
         a.contentType = "text/csv; charset=utf-8";
         a.body = RenderCsv(t);
-        a.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + viewName + "-" + t.name + ".csv\"");
+        a.headers.emplace_back("Content-Disposition",
+                               "attachment; filename=\"" + viewName + "-" + t.name + ".csv\"");
         return a;
       }
     }
     return PlainText(404, "no such table");
   }
-  return Page(200, RenderPage(*choice, sections, !Meta("synthetic_demo").empty(), config_.timeZone));
+  return Page(200,
+              RenderPage(*choice, sections, !Meta("synthetic_demo").empty(), config_.timeZone));
 }

@@ -19,7 +19,9 @@ std::mutex& ZoneLock() {
   return lock;
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
   year -= month <= 2;
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(year - era * 400);
-  const unsigned doy = (153 * static_cast<unsigned>(month + (month > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(day) - 1;
+  const unsigned doy = (153 * static_cast<unsigned>(month + (month > 2 ? -3 : 9)) + 2) / 5 +
+                       static_cast<unsigned>(day) - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
@@ -55,7 +58,8 @@ std::string DayText(std::int64_t day) {
 std::optional<std::int64_t> ParseDayText(const std::string& text) {
   int y = 0, m = 0, d = 0;
   char tail = 0;
-  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3)
+    return std::nullopt;
   if (y < 2000 || y > 2100 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
   const std::int64_t day = DaysFromCivil(y, m, d);
   if (DayText(day) != text) return std::nullopt;  // 2021-02-30 and the like
@@ -71,7 +75,8 @@ bool ZoneKnown(const std::string& zone) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<DayCalendar> DayCalendar::Make(const std::string& zone, std::int64_t firstDay, std::int64_t lastDay) {
+std::optional<DayCalendar> DayCalendar::Make(const std::string& zone, std::int64_t firstDay,
+                                             std::int64_t lastDay) {
   if (!ZoneKnown(zone) || lastDay < firstDay) return std::nullopt;
   DayCalendar c;
   c.zone_ = zone;

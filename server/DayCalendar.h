@@ -12,7 +12,8 @@ class DayCalendar {
   // Days are local dates counted from 1970-01-01. Covers firstDay..lastDay
   // exactly; moments outside it use the offset of the nearest covered day.
   // Empty when the zone is not installed.
-  static std::optional<DayCalendar> Make(const std::string& zone, std::int64_t firstDay, std::int64_t lastDay);
+  static std::optional<DayCalendar> Make(const std::string& zone, std::int64_t firstDay,
+                                         std::int64_t lastDay);
   // The local day of a moment (milliseconds since 1970 UTC).
   [[nodiscard]] std::int64_t DayOf(std::int64_t unixMs) const;
   // The moment the local day begins.

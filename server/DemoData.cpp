@@ -15,10 +15,10 @@ constexpr std::size_t kBatch = 20000;
 
 struct Channel {
   std::int32_t agent;
-  double share;       // of the installs
-  double logIn;       // chance a machine's player ever logs in
-  double comeBack;    // chance to play on the day after the install; it fades with time
-  double uninstall;   // chance the machine is uninstalled
+  double share;      // of the installs
+  double logIn;      // chance a machine's player ever logs in
+  double comeBack;   // chance to play on the day after the install; it fades with time
+  double uninstall;  // chance the machine is uninstalled
   std::int32_t sites[3];
 };
 
@@ -33,9 +33,9 @@ const Channel kChannels[] = {
 
 std::string AdapterText(std::uint64_t n) {
   char text[32];
-  std::snprintf(text, sizeof(text), "D0:5E:%02X:%02X:%02X:%02X", static_cast<unsigned>((n >> 24) & 255),
-                static_cast<unsigned>((n >> 16) & 255), static_cast<unsigned>((n >> 8) & 255),
-                static_cast<unsigned>(n & 255));
+  std::snprintf(text, sizeof(text), "D0:5E:%02X:%02X:%02X:%02X",
+                static_cast<unsigned>((n >> 24) & 255), static_cast<unsigned>((n >> 16) & 255),
+                static_cast<unsigned>((n >> 8) & 255), static_cast<unsigned>(n & 255));
   return text;
 }
 
@@ -43,8 +43,9 @@ class Writer {
  public:
   Writer(SqliteStore& store, DemoDataResult* result) : store_(store), result_(result) {}
 
-  bool Add(const char* action, const std::string& machine, const std::string& uuid, const Channel& c,
-           std::int32_t site, std::int64_t at, const std::string* user, std::string* error) {
+  bool Add(const char* action, const std::string& machine, const std::string& uuid,
+           const Channel& c, std::int32_t site, std::int64_t at, const std::string* user,
+           std::string* error) {
     StoredRow r;
     r.receivedMs = at;
     r.peer = "synthetic";
@@ -55,8 +56,9 @@ class Writer {
     r.adapterText = machine;
     r.agentId = c.agent;
     r.siteId = site;
-    r.body = "action=" + r.action + "&game_id=1&uuid=" + uuid + "&agent_id=" + std::to_string(c.agent) +
-             "&site_id=" + std::to_string(site) + "&synthetic=1";
+    r.body = "action=" + r.action + "&game_id=1&uuid=" + uuid +
+             "&agent_id=" + std::to_string(c.agent) + "&site_id=" + std::to_string(site) +
+             "&synthetic=1";
     if (user) {
       r.userName = *user;
       r.userNameRaw = *user;
@@ -83,8 +85,8 @@ class Writer {
 
 }  // namespace
 
-bool WriteDemoData(SqliteStore& store, int days, int machines, std::int64_t nowMs, DemoDataResult* result,
-                   std::string* error) {
+bool WriteDemoData(SqliteStore& store, int days, int machines, std::int64_t nowMs,
+                   DemoDataResult* result, std::string* error) {
   std::mt19937_64 random(20260101);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   store.RelaxSync();
@@ -105,7 +107,8 @@ bool WriteDemoData(SqliteStore& store, int days, int machines, std::int64_t nowM
     const std::string machine = AdapterText(firstMachine + static_cast<std::uint64_t>(m));
     // More installs in the later days: the game is growing.
     const double when = std::sqrt(unit(random));
-    const std::int64_t installed = start + static_cast<std::int64_t>(when * static_cast<double>(nowMs - start - kMinuteMs));
+    const std::int64_t installed =
+        start + static_cast<std::int64_t>(when * static_cast<double>(nowMs - start - kMinuteMs));
     if (!out.Add("install", machine, machine, *c, site, installed, nullptr, error)) return false;
     ++result->machines;
 
@@ -113,14 +116,20 @@ bool WriteDemoData(SqliteStore& store, int days, int machines, std::int64_t nowM
     if (unit(random) < c->uninstall) {
       // A third leave within the hour, the rest over the following weeks.
       const double u = unit(random);
-      gone = installed + (u < 0.33 ? static_cast<std::int64_t>(unit(random) * kHourMs)
-                                   : static_cast<std::int64_t>(-std::log(1 - unit(random)) * 6 * kDayMs) + kHourMs);
+      gone = installed +
+             (u < 0.33
+                  ? static_cast<std::int64_t>(unit(random) * kHourMs)
+                  : static_cast<std::int64_t>(-std::log(1 - unit(random)) * 6 * kDayMs) + kHourMs);
     }
     const bool player = unit(random) < c->logIn;
-    const std::string user = "player" + std::to_string(firstMachine + static_cast<std::uint64_t>(m));
-    const std::int64_t firstSession = installed + 5 * kMinuteMs + static_cast<std::int64_t>(unit(random) * 3 * kHourMs);
+    const std::string user =
+        "player" + std::to_string(firstMachine + static_cast<std::uint64_t>(m));
+    const std::int64_t firstSession =
+        installed + 5 * kMinuteMs + static_cast<std::int64_t>(unit(random) * 3 * kHourMs);
     if (firstSession < std::min(gone, nowMs)) {
-      if (!out.Add("close", machine, machine, *c, site, firstSession, player ? &user : &none, error)) return false;
+      if (!out.Add("close", machine, machine, *c, site, firstSession, player ? &user : &none,
+                   error))
+        return false;
     }
     if (player) {
       for (std::int64_t day = 1;; ++day) {
@@ -129,7 +138,8 @@ bool WriteDemoData(SqliteStore& store, int days, int machines, std::int64_t nowM
         if (unit(random) >= c->comeBack / std::sqrt(static_cast<double>(day))) continue;
         const int sessions = 1 + static_cast<int>(random() % 3);
         for (int s = 0; s < sessions; ++s) {
-          const std::int64_t at = dayStart + static_cast<std::int64_t>(unit(random) * (kDayMs - kHourMs));
+          const std::int64_t at =
+              dayStart + static_cast<std::int64_t>(unit(random) * (kDayMs - kHourMs));
           if (at >= std::min(gone, nowMs)) continue;
           if (!out.Add("close", machine, machine, *c, site, at, &user, error)) return false;
         }
@@ -139,7 +149,8 @@ bool WriteDemoData(SqliteStore& store, int days, int machines, std::int64_t nowM
       char cpu[40];
       std::snprintf(cpu, sizeof(cpu), "%016llX%016llX", static_cast<unsigned long long>(random()),
                     static_cast<unsigned long long>(random()));
-      if (!out.Add("uninstall", machine, machine + "-" + cpu, *c, site, gone, &none, error)) return false;
+      if (!out.Add("uninstall", machine, machine + "-" + cpu, *c, site, gone, &none, error))
+        return false;
     }
   }
   if (!out.Flush(error)) return false;

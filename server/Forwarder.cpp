@@ -58,9 +58,10 @@ bool Exec(PGconn* c, const std::string& sql, std::string* error, PgResult* out =
 bool Migrate(PGconn* c, std::string* error) {
   if (!Exec(c, "BEGIN", error)) return false;
   PgResult r;
-  bool ok = Exec(c, "SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")", error) &&
-            Exec(c, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", error) &&
-            Exec(c, "SELECT version FROM schema_version", error, &r);
+  bool ok =
+      Exec(c, "SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")", error) &&
+      Exec(c, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", error) &&
+      Exec(c, "SELECT version FROM schema_version", error, &r);
   int have = ok && PQntuples(r.get()) > 0 ? std::atoi(PQgetvalue(r.get(), 0, 0)) : 0;
   const int want = static_cast<int>(sizeof(kPgMigrations) / sizeof(kPgMigrations[0]));
   if (ok && have > want) {
@@ -69,8 +70,9 @@ bool Migrate(PGconn* c, std::string* error) {
   }
   for (int v = have; ok && v < want; ++v) {
     ok = Exec(c, kPgMigrations[v], error) &&
-         Exec(c, v == 0 ? std::string("INSERT INTO schema_version VALUES (1)")
-                        : "UPDATE schema_version SET version = " + std::to_string(v + 1),
+         Exec(c,
+              v == 0 ? std::string("INSERT INTO schema_version VALUES (1)")
+                     : "UPDATE schema_version SET version = " + std::to_string(v + 1),
               error);
   }
   std::string ignored;
@@ -82,9 +84,11 @@ bool Migrate(PGconn* c, std::string* error) {
 }
 
 // All rows in one statement and one transaction; an existing key is skipped.
-bool Insert(PGconn* c, const std::string& collector, const std::vector<StoredRow>& rows, std::string* error) {
+bool Insert(PGconn* c, const std::string& collector, const std::vector<StoredRow>& rows,
+            std::string* error) {
   std::string sql =
-      "INSERT INTO reports (collector_id, row_id, received_ms, peer, action, game_id, event_time, uuid,"
+      "INSERT INTO reports (collector_id, row_id, received_ms, peer, action, game_id, event_time, "
+      "uuid,"
       " adapter_text, agent_id, site_id, user_name, user_name_raw, body) VALUES ";
   std::vector<std::string> texts;
   texts.reserve(rows.size() * kColumns);
@@ -130,7 +134,8 @@ bool Insert(PGconn* c, const std::string& collector, const std::vector<StoredRow
   }
   sql += " ON CONFLICT (collector_id, row_id) DO NOTHING";
   // texts must not reallocate after pointers were taken: reserved above.
-  PgResult res(PQexecParams(c, sql.c_str(), n, nullptr, values.data(), lengths.data(), formats.data(), 0));
+  PgResult res(
+      PQexecParams(c, sql.c_str(), n, nullptr, values.data(), lengths.data(), formats.data(), 0));
   if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
     *error = PQerrorMessage(c);
     return false;
@@ -140,8 +145,8 @@ bool Insert(PGconn* c, const std::string& collector, const std::vector<StoredRow
 
 }  // namespace
 
-Forwarder::Forwarder(std::string url, std::string dataDir, std::string collectorId, std::size_t batch,
-                     Metrics& metrics)
+Forwarder::Forwarder(std::string url, std::string dataDir, std::string collectorId,
+                     std::size_t batch, Metrics& metrics)
     : url_(std::move(url)),
       dataDir_(std::move(dataDir)),
       collectorId_(std::move(collectorId)),
@@ -205,7 +210,8 @@ void Forwarder::Run() {
       const char* values[] = {url_.c_str(), "3", nullptr};
       pg.reset(PQconnectdbParams(keys, values, 1));
       // The server's notices ("already exists, skipping") are no events.
-      PQsetNoticeProcessor(pg.get(), [](void*, const char*) {}, nullptr);
+      PQsetNoticeProcessor(
+          pg.get(), [](void*, const char*) {}, nullptr);
       PgResult r;
       if (PQstatus(pg.get()) != CONNECTION_OK) {
         down(PQerrorMessage(pg.get()));
@@ -218,8 +224,9 @@ void Forwarder::Run() {
         if (!wait(std::chrono::milliseconds(1000))) return;
         continue;
       }
-      r.reset(PQexecParams(pg.get(), "SELECT COALESCE(MAX(row_id), 0) FROM reports WHERE collector_id = $1", 1,
-                           nullptr, param, nullptr, nullptr, 0));
+      r.reset(PQexecParams(pg.get(),
+                           "SELECT COALESCE(MAX(row_id), 0) FROM reports WHERE collector_id = $1",
+                           1, nullptr, param, nullptr, nullptr, 0));
       if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
         down(PQerrorMessage(pg.get()));
         if (!wait(std::chrono::milliseconds(1000))) return;

@@ -13,7 +13,8 @@
 
 class Forwarder {
  public:
-  Forwarder(std::string url, std::string dataDir, std::string collectorId, std::size_t batch, Metrics& metrics);
+  Forwarder(std::string url, std::string dataDir, std::string collectorId, std::size_t batch,
+            Metrics& metrics);
   ~Forwarder();
   Forwarder(const Forwarder&) = delete;
   Forwarder& operator=(const Forwarder&) = delete;

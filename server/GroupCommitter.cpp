@@ -4,8 +4,8 @@
 
 #include "Log.h"
 
-GroupCommitter::GroupCommitter(SqliteStore& store, Metrics& metrics, std::size_t maxBatch, DoneHandler done,
-                               CommittedHandler committed)
+GroupCommitter::GroupCommitter(SqliteStore& store, Metrics& metrics, std::size_t maxBatch,
+                               DoneHandler done, CommittedHandler committed)
     : store_(store),
       metrics_(metrics),
       maxBatch_(maxBatch),
@@ -44,8 +44,9 @@ void GroupCommitter::Run() {
       if (queue_.size() <= maxBatch_) {
         batch.swap(queue_);
       } else {
-        batch.assign(std::make_move_iterator(queue_.begin()),
-                     std::make_move_iterator(queue_.begin() + static_cast<std::ptrdiff_t>(maxBatch_)));
+        batch.assign(
+            std::make_move_iterator(queue_.begin()),
+            std::make_move_iterator(queue_.begin() + static_cast<std::ptrdiff_t>(maxBatch_)));
         queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(maxBatch_));
       }
     }
@@ -61,7 +62,9 @@ void GroupCommitter::Run() {
       committed_(batch.back().row.id);
     } else {
       metrics_.CommitFailed();
-      LogLine("commit_failed").Add("reports", static_cast<long long>(batch.size())).Add("error", error);
+      LogLine("commit_failed")
+          .Add("reports", static_cast<long long>(batch.size()))
+          .Add("error", error);
     }
     outcomes.clear();
     for (const CommitJob& job : batch) outcomes.push_back({job.ticket, stored});

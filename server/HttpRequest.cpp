@@ -82,13 +82,15 @@ HeadParse ParseRequestHead(std::string_view buffer, std::size_t maxHeader) {
     const std::string_view line = nextLine();
     if (line.empty()) break;
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !IsToken(line.substr(0, colon))) return Fail(Rejection::BadRequest);
+    if (colon == std::string_view::npos || !IsToken(line.substr(0, colon)))
+      return Fail(Rejection::BadRequest);
     const std::string_view name = line.substr(0, colon);
     const std::string_view value = Trim(line.substr(colon + 1));
     if (EqualsNoCase(name, "Content-Length")) {
       const std::optional<std::size_t> length = ReadLength(value);
       if (!length) return Fail(value.size() > 9 ? Rejection::BodyTooLarge : Rejection::BadRequest);
-      if (p.head.contentLength && *p.head.contentLength != *length) return Fail(Rejection::BadRequest);
+      if (p.head.contentLength && *p.head.contentLength != *length)
+        return Fail(Rejection::BadRequest);
       p.head.contentLength = length;
     } else if (EqualsNoCase(name, "Content-Type")) {
       // The programs name the type twice (once added, once with the send);
@@ -147,34 +149,56 @@ RouteDecision RouteRequest(const RequestHead& head, std::size_t maxBody) {
 
 int StatusOf(Rejection reason) {
   switch (reason) {
-    case Rejection::BodyTooLarge: return 413;
-    case Rejection::MethodNotAllowed: return 405;
-    case Rejection::NotFound: return 404;
-    case Rejection::UnsupportedMediaType: return 415;
-    case Rejection::LengthRequired: return 411;
-    case Rejection::HeaderTooLarge: return 431;
-    case Rejection::Timeout: return 408;
+    case Rejection::BodyTooLarge:
+      return 413;
+    case Rejection::MethodNotAllowed:
+      return 405;
+    case Rejection::NotFound:
+      return 404;
+    case Rejection::UnsupportedMediaType:
+      return 415;
+    case Rejection::LengthRequired:
+      return 411;
+    case Rejection::HeaderTooLarge:
+      return 431;
+    case Rejection::Timeout:
+      return 408;
     case Rejection::TooManyConnections:
-    case Rejection::AddressBusy: return 503;
-    default: return 400;
+    case Rejection::AddressBusy:
+      return 503;
+    default:
+      return 400;
   }
 }
 
 const char* StatusText(int status) {
   switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 100:
+      return "Continue";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Payload Too Large";
+    case 415:
+      return "Unsupported Media Type";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
   }
 }
 

@@ -43,4 +43,5 @@ struct RouteDecision {
 [[nodiscard]] int StatusOf(Rejection reason);
 [[nodiscard]] const char* StatusText(int status);
 // A whole answer that closes the connection.
-[[nodiscard]] std::string BuildResponse(int status, std::string_view contentType, std::string_view body);
+[[nodiscard]] std::string BuildResponse(int status, std::string_view contentType,
+                                        std::string_view body);

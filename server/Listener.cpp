@@ -26,7 +26,8 @@ constexpr std::uint64_t kSignalKey = 3;
 constexpr std::int64_t kLingerMs = 2000;
 
 std::int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -63,9 +64,10 @@ bool Listener::Open(std::string* error) {
     *error = "bad listen address " + config_.listenAddress;
     return false;
   }
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(listenFd_, 4096) != 0) {
-    *error = "cannot listen on " + config_.listenAddress + ":" + std::to_string(config_.listenPort) + ": " +
-             std::strerror(errno);
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+      listen(listenFd_, 4096) != 0) {
+    *error = "cannot listen on " + config_.listenAddress + ":" +
+             std::to_string(config_.listenPort) + ": " + std::strerror(errno);
     return false;
   }
   socklen_t len = sizeof(addr);
@@ -83,7 +85,8 @@ bool Listener::Open(std::string* error) {
     *error = std::string("epoll: ") + std::strerror(errno);
     return false;
   }
-  for (auto [fd, key] : {std::pair{listenFd_, kListenKey}, {wakeFd_, kWakeKey}, {signalFd_, kSignalKey}}) {
+  for (auto [fd, key] :
+       {std::pair{listenFd_, kListenKey}, {wakeFd_, kWakeKey}, {signalFd_, kSignalKey}}) {
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = key;
@@ -122,7 +125,8 @@ void Listener::Run() {
       } else if (key == kSignalKey) {
         signalfd_siginfo info{};
         if (read(signalFd_, &info, sizeof(info)) == sizeof(info)) {
-          LogLine("stopping").Add("signal", static_cast<long long>(info.ssi_signo))
+          LogLine("stopping")
+              .Add("signal", static_cast<long long>(info.ssi_signo))
               .Add("in_flight", static_cast<long long>(conns_.size()));
           StartDraining();
         }
@@ -152,7 +156,8 @@ void Listener::Accept() {
   while (true) {
     sockaddr_in addr{};
     socklen_t len = sizeof(addr);
-    const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd =
+        accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE) {
         LogLine("accept_failed").Add("error", std::strerror(errno));
@@ -193,7 +198,8 @@ void Listener::Watch(std::uint64_t serial, Conn& c, std::uint32_t events) {
   epoll_event ev{};
   ev.events = events;
   ev.data.u64 = serial;
-  if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, c.fd, &ev) != 0) epoll_ctl(epollFd_, EPOLL_CTL_ADD, c.fd, &ev);
+  if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, c.fd, &ev) != 0)
+    epoll_ctl(epollFd_, EPOLL_CTL_ADD, c.fd, &ev);
 }
 
 void Listener::OnEvent(std::uint64_t serial, std::uint32_t events) {
@@ -282,7 +288,10 @@ void Listener::Process(std::uint64_t serial, Conn& c) {
 
 void Listener::Reject(std::uint64_t serial, Conn& c, Rejection reason, const std::string& detail) {
   metrics_.Rejected(reason);
-  LogLine("rejected").Add("reason", RejectionName(reason)).Add("peer", c.peer).Add("detail", detail);
+  LogLine("rejected")
+      .Add("reason", RejectionName(reason))
+      .Add("peer", c.peer)
+      .Add("detail", detail);
   std::string text = RejectionName(reason);
   if (!detail.empty()) text += ": " + detail;
   Respond(serial, c, TextAnswer(StatusOf(reason), text), true);

@@ -20,8 +20,8 @@ class Listener {
  public:
   // Called on the listener's thread for every valid report; the answer waits
   // for Complete with the same ticket.
-  using ReportHandler =
-      std::function<void(std::uint64_t ticket, Report&& report, const std::string& peer, std::string&& body)>;
+  using ReportHandler = std::function<void(std::uint64_t ticket, Report&& report,
+                                           const std::string& peer, std::string&& body)>;
 
   Listener(const ServiceConfig& config, Metrics& metrics, ReportHandler onReport);
   ~Listener();

@@ -14,8 +14,9 @@ std::string Now() {
   tm utc{};
   gmtime_r(&ts.tv_sec, &utc);
   char buf[96];
-  std::snprintf(buf, sizeof(buf), "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ts.tv_nsec / 1000000);
+  std::snprintf(buf, sizeof(buf), "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                ts.tv_nsec / 1000000);
   return buf;
 }
 
@@ -54,7 +55,9 @@ LogLine& LogLine::Add(std::string_view key, std::string_view value) {
   return *this;
 }
 
-LogLine& LogLine::Add(std::string_view key, long long value) { return Add(key, std::to_string(value)); }
+LogLine& LogLine::Add(std::string_view key, long long value) {
+  return Add(key, std::to_string(value));
+}
 
 LogLine::~LogLine() {
   text_ += '\n';

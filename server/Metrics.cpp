@@ -28,18 +28,21 @@ std::string Metrics::Render() const {
     line(std::string("vd_stats_reports_stored_total{action=\"") + ActionName(a) + "\"} " +
          std::to_string(stored_[static_cast<std::size_t>(a)].load()));
   }
-  line("# HELP vd_stats_requests_rejected_total Requests turned away, by reason; nothing of them was stored.");
+  line(
+      "# HELP vd_stats_requests_rejected_total Requests turned away, by reason; nothing of them "
+      "was stored.");
   line("# TYPE vd_stats_requests_rejected_total counter");
   for (std::size_t i = 0; i < rejected_.size(); ++i) {
-    line(std::string("vd_stats_requests_rejected_total{reason=\"") + RejectionName(static_cast<Rejection>(i)) +
-         "\"} " + std::to_string(rejected_[i].load()));
+    line(std::string("vd_stats_requests_rejected_total{reason=\"") +
+         RejectionName(static_cast<Rejection>(i)) + "\"} " + std::to_string(rejected_[i].load()));
   }
   line("# HELP vd_stats_commit_seconds Time of one group commit (one transaction, one sync).");
   line("# TYPE vd_stats_commit_seconds histogram");
   for (std::size_t i = 0; i < kBuckets.size(); ++i) {
     char le[32];
     std::snprintf(le, sizeof(le), "%g", kBuckets[i]);
-    line(std::string("vd_stats_commit_seconds_bucket{le=\"") + le + "\"} " + std::to_string(commitBuckets_[i].load()));
+    line(std::string("vd_stats_commit_seconds_bucket{le=\"") + le + "\"} " +
+         std::to_string(commitBuckets_[i].load()));
   }
   line("vd_stats_commit_seconds_bucket{le=\"+Inf\"} " + std::to_string(commits_.load()));
   char sum[64];
@@ -49,7 +52,9 @@ std::string Metrics::Render() const {
   line("# HELP vd_stats_commit_reports_total Reports written by the group commits.");
   line("# TYPE vd_stats_commit_reports_total counter");
   line("vd_stats_commit_reports_total " + std::to_string(commitReports_.load()));
-  line("# HELP vd_stats_commit_failures_total Group commits that failed; their senders were answered 503.");
+  line(
+      "# HELP vd_stats_commit_failures_total Group commits that failed; their senders were "
+      "answered 503.");
   line("# TYPE vd_stats_commit_failures_total counter");
   line("vd_stats_commit_failures_total " + std::to_string(commitFailures_.load()));
   line("# HELP vd_stats_connections_open Connections open now.");
@@ -67,7 +72,8 @@ std::string Metrics::Render() const {
   line("vd_stats_forward_up " + std::to_string(forwardUp_.load()));
   line("# HELP vd_stats_dashboard_logins_total Dashboard log-in attempts by result.");
   line("# TYPE vd_stats_dashboard_logins_total counter");
-  static const char* const kLoginResults[] = {"ok", "wrong_password", "limited", "no_password", "bad_origin"};
+  static const char* const kLoginResults[] = {"ok", "wrong_password", "limited", "no_password",
+                                              "bad_origin"};
   for (std::size_t i = 0; i < logins_.size(); ++i) {
     line(std::string("vd_stats_dashboard_logins_total{result=\"") + kLoginResults[i] + "\"} " +
          std::to_string(logins_[i].load()));

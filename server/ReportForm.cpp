@@ -105,10 +105,11 @@ const char* ActionName(ReportAction action) {
 
 const char* RejectionName(Rejection reason) {
   static constexpr std::array<const char*, static_cast<std::size_t>(Rejection::kCount)> kNames = {
-      "malformed_form", "bad_escape",   "unknown_field",         "missing_field",   "repeated_field",
-      "bad_action",     "bad_number",   "bad_time",              "bad_uuid",        "bad_user_name",
-      "body_too_large", "bad_method",   "not_found",             "bad_content_type", "length_required",
-      "bad_request",    "header_too_large", "timeout",           "too_many_connections", "address_busy"};
+      "malformed_form",   "bad_escape",       "unknown_field",        "missing_field",
+      "repeated_field",   "bad_action",       "bad_number",           "bad_time",
+      "bad_uuid",         "bad_user_name",    "body_too_large",       "bad_method",
+      "not_found",        "bad_content_type", "length_required",      "bad_request",
+      "header_too_large", "timeout",          "too_many_connections", "address_busy"};
   const auto i = static_cast<std::size_t>(reason);
   return i < kNames.size() ? kNames[i] : "unknown";
 }
@@ -118,7 +119,8 @@ std::optional<FormPairs> DecodeForm(std::string_view body, Rejection* reason) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = body.find('&', start);
-    const std::string_view pair = body.substr(start, end == std::string_view::npos ? body.npos : end - start);
+    const std::string_view pair =
+        body.substr(start, end == std::string_view::npos ? body.npos : end - start);
     const std::size_t eq = pair.find('=');
     if (eq == std::string_view::npos || eq == 0) {
       *reason = Rejection::MalformedForm;
@@ -156,7 +158,8 @@ ReportResult ReadReport(std::string_view body, std::uint64_t nowSeconds) {
 
   for (std::size_t i = 0; i < pairs->size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if ((*pairs)[i].first == (*pairs)[j].first) return Reject(Rejection::RepeatedField, (*pairs)[i].first);
+      if ((*pairs)[i].first == (*pairs)[j].first)
+        return Reject(Rejection::RepeatedField, (*pairs)[i].first);
     }
   }
   auto find = [&pairs](std::string_view key) -> const std::string* {
@@ -174,8 +177,13 @@ ReportResult ReadReport(std::string_view body, std::uint64_t nowSeconds) {
   }
   if (!fields) return Reject(Rejection::BadAction, "action");
 
-  const std::array<const char*, 7> keys = {"game_id", "action", fields->timeKey, "uuid",
-                                           "agent_id", "site_id", fields->userName ? "user_name" : nullptr};
+  const std::array<const char*, 7> keys = {"game_id",
+                                           "action",
+                                           fields->timeKey,
+                                           "uuid",
+                                           "agent_id",
+                                           "site_id",
+                                           fields->userName ? "user_name" : nullptr};
   for (const auto& [k, v] : *pairs) {
     bool known = false;
     for (const char* key : keys) known = known || (key && k == key);

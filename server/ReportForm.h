@@ -15,26 +15,26 @@ enum class ReportAction { Install, Close, Uninstall };
 
 // Why a request was turned away; each has a metrics label (RejectionName).
 enum class Rejection {
-  MalformedForm,     // a pair without "=", an empty pair
-  BadEscape,         // "%" not followed by two hex digits
-  UnknownField,      // a key the action does not have
-  MissingField,      // a key the action needs is absent
-  RepeatedField,     // a key given twice
-  BadAction,         // an action other than install, close, uninstall
-  BadNumber,         // game_id, agent_id or site_id not a 32-bit decimal
-  BadTime,           // not a decimal, before 2000 or more than a day ahead
-  BadUuid,           // neither an adapter text nor the uninstaller's form
-  BadUserName,       // holds a NUL byte
-  BodyTooLarge,      // 413
-  MethodNotAllowed,  // 405
-  NotFound,          // 404
+  MalformedForm,         // a pair without "=", an empty pair
+  BadEscape,             // "%" not followed by two hex digits
+  UnknownField,          // a key the action does not have
+  MissingField,          // a key the action needs is absent
+  RepeatedField,         // a key given twice
+  BadAction,             // an action other than install, close, uninstall
+  BadNumber,             // game_id, agent_id or site_id not a 32-bit decimal
+  BadTime,               // not a decimal, before 2000 or more than a day ahead
+  BadUuid,               // neither an adapter text nor the uninstaller's form
+  BadUserName,           // holds a NUL byte
+  BodyTooLarge,          // 413
+  MethodNotAllowed,      // 405
+  NotFound,              // 404
   UnsupportedMediaType,  // 415
-  LengthRequired,    // 411
-  BadRequest,        // malformed HTTP
-  HeaderTooLarge,    // 431
-  Timeout,           // 408: the request did not arrive in time
-  TooManyConnections,  // 503: the service is full
-  AddressBusy,       // 503: the sender's address holds its share
+  LengthRequired,        // 411
+  BadRequest,            // malformed HTTP
+  HeaderTooLarge,        // 431
+  Timeout,               // 408: the request did not arrive in time
+  TooManyConnections,    // 503: the service is full
+  AddressBusy,           // 503: the sender's address holds its share
   kCount
 };
 

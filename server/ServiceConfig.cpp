@@ -6,8 +6,10 @@
 namespace {
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -32,7 +34,8 @@ bool ReadAddress(std::string_view value, std::string* address, int* portOut) {
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = host.find('.', start);
-    const std::string_view part = host.substr(start, dot == std::string_view::npos ? host.npos : dot - start);
+    const std::string_view part =
+        host.substr(start, dot == std::string_view::npos ? host.npos : dot - start);
     if (!ReadCount(part, 0, 255) || part.size() > 3) return false;
     ++parts;
     if (dot == std::string_view::npos) break;
@@ -45,11 +48,14 @@ bool ReadAddress(std::string_view value, std::string* address, int* portOut) {
 }
 
 bool KnownZoneName(std::string_view zone) {
-  if (zone.empty() || zone.size() > 64 || zone.front() == '/' || zone.find("..") != std::string_view::npos) {
+  if (zone.empty() || zone.size() > 64 || zone.front() == '/' ||
+      zone.find("..") != std::string_view::npos) {
     return false;
   }
   for (char c : zone) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '_' && c != '-' && c != '+') return false;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '_' && c != '-' &&
+        c != '+')
+      return false;
   }
   return true;
 }
@@ -59,12 +65,16 @@ bool KnownZoneName(std::string_view zone) {
 std::string ApplySetting(ServiceConfig& config, std::string_view key, std::string_view value) {
   auto count = [&](std::size_t& field, long long lo, long long hi) -> std::string {
     const std::optional<long long> v = ReadCount(value, lo, hi);
-    if (!v) return std::string(key) + ": expected a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    if (!v)
+      return std::string(key) + ": expected a number from " + std::to_string(lo) + " to " +
+             std::to_string(hi);
     field = static_cast<std::size_t>(*v);
     return "";
   };
   if (key == "listen") {
-    return ReadAddress(value, &config.listenAddress, &config.listenPort) ? "" : "listen: expected IPv4ADDRESS:PORT";
+    return ReadAddress(value, &config.listenAddress, &config.listenPort)
+               ? ""
+               : "listen: expected IPv4ADDRESS:PORT";
   }
   if (key == "dashboard") {
     if (value == "off") {
@@ -93,7 +103,8 @@ std::string ApplySetting(ServiceConfig& config, std::string_view key, std::strin
     return "";
   }
   if (key == "database") {
-    if (!value.empty() && value.rfind("postgresql://", 0) != 0 && value.rfind("postgres://", 0) != 0) {
+    if (!value.empty() && value.rfind("postgresql://", 0) != 0 &&
+        value.rfind("postgres://", 0) != 0) {
       return "database: expected a postgresql:// URL";
     }
     config.database = std::string(value);
@@ -144,7 +155,8 @@ std::string ApplyConfigText(ServiceConfig& config, std::string_view text) {
     line = Trim(line);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return "line " + std::to_string(number) + ": expected key = value";
+    if (eq == std::string_view::npos)
+      return "line " + std::to_string(number) + ": expected key = value";
     std::string error = ApplySetting(config, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
     if (!error.empty()) return "line " + std::to_string(number) + ": " + error;
   }
@@ -189,9 +201,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, ServiceConfig
   static const struct {
     const char* option;
     const char* key;
-  } kOptions[] = {{"--listen", "listen"}, {"--data", "data"}, {"--database", "database"},
-                  {"--ready-file", "ready_file"}, {"--collector-id", "collector_id"},
-                  {"--dashboard", "dashboard"}, {"--time-zone", "time_zone"}};
+  } kOptions[] = {{"--listen", "listen"},
+                  {"--data", "data"},
+                  {"--database", "database"},
+                  {"--ready-file", "ready_file"},
+                  {"--collector-id", "collector_id"},
+                  {"--dashboard", "dashboard"},
+                  {"--time-zone", "time_zone"}};
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -209,7 +225,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, ServiceConfig
     const std::string& value = args[++i];
     if (a == "--config") continue;
     if ((a == "--days" || a == "--machines") && cl.command == Command::DemoData) {
-      const std::optional<long long> n = a == "--days" ? ReadCount(value, 1, 3650) : ReadCount(value, 1, 10000000);
+      const std::optional<long long> n =
+          a == "--days" ? ReadCount(value, 1, 3650) : ReadCount(value, 1, 10000000);
       if (!n) {
         cl.error = a + ": expected a number (days 1 to 3650, machines 1 to 10000000)";
         return cl;

@@ -57,7 +57,8 @@ std::string ColumnText(sqlite3_stmt* s, int i) {
 
 }  // namespace
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dataDir, bool readOnly, std::string* error) {
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dataDir, bool readOnly,
+                                               std::string* error) {
   if (!readOnly && mkdir(dataDir.c_str(), 0750) != 0 && errno != EEXIST) {
     *error = "cannot make the data folder " + dataDir;
     return nullptr;
@@ -75,7 +76,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& dataDir, bool 
   if (!readOnly) {
     // WAL: readers never block the writer; FULL: each commit is synced
     // before it returns, which is what an answered 200 promises.
-    if (!store->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error) || !store->Migrate(error)) {
+    if (!store->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error) ||
+        !store->Migrate(error)) {
       return nullptr;
     }
   }
@@ -108,18 +110,20 @@ int SqliteStore::SchemaVersion() {
 }
 
 bool SqliteStore::Migrate(std::string* error) {
-  if (!Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);", error)) return false;
+  if (!Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);", error))
+    return false;
   const int have = SchemaVersion();
   const int want = static_cast<int>(sizeof(kMigrations) / sizeof(kMigrations[0]));
   if (have > want) {
-    *error = "the database's schema version " + std::to_string(have) + " is newer than this program's " +
-             std::to_string(want);
+    *error = "the database's schema version " + std::to_string(have) +
+             " is newer than this program's " + std::to_string(want);
     return false;
   }
   for (int v = have; v < want; ++v) {
     if (!Exec("BEGIN IMMEDIATE", error)) return false;
-    const std::string bump = v == 0 ? "INSERT INTO schema_version VALUES (1)"
-                                    : "UPDATE schema_version SET version = " + std::to_string(v + 1);
+    const std::string bump = v == 0
+                                 ? "INSERT INTO schema_version VALUES (1)"
+                                 : "UPDATE schema_version SET version = " + std::to_string(v + 1);
     if (!Exec(kMigrations[v], error) || !Exec(bump.c_str(), error) || !Exec("COMMIT", error)) {
       std::string ignored;
       Exec("ROLLBACK", &ignored);
@@ -132,11 +136,12 @@ bool SqliteStore::Migrate(std::string* error) {
 
 bool SqliteStore::InsertBatch(std::vector<StoredRow*>& rows, std::string* error) {
   if (!insert_ &&
-      sqlite3_prepare_v3(db_,
-                         "INSERT INTO reports (received_ms, peer, action, game_id, event_time, uuid, adapter_text,"
-                         " agent_id, site_id, user_name, user_name_raw, body)"
-                         " VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
-                         -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
+      sqlite3_prepare_v3(
+          db_,
+          "INSERT INTO reports (received_ms, peer, action, game_id, event_time, uuid, adapter_text,"
+          " agent_id, site_id, user_name, user_name_raw, body)"
+          " VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+          -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
     *error = sqlite3_errmsg(db_);
     return false;
   }
@@ -154,13 +159,14 @@ bool SqliteStore::InsertBatch(std::vector<StoredRow*>& rows, std::string* error)
     sqlite3_bind_int(insert_, 9, r->siteId);
     if (r->userName) {
       BindText(insert_, 10, *r->userName);
-      sqlite3_bind_blob(insert_, 11, r->userNameRaw->data(), static_cast<int>(r->userNameRaw->size()),
-                        SQLITE_TRANSIENT);
+      sqlite3_bind_blob(insert_, 11, r->userNameRaw->data(),
+                        static_cast<int>(r->userNameRaw->size()), SQLITE_TRANSIENT);
     } else {
       sqlite3_bind_null(insert_, 10);
       sqlite3_bind_null(insert_, 11);
     }
-    sqlite3_bind_blob(insert_, 12, r->body.data(), static_cast<int>(r->body.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert_, 12, r->body.data(), static_cast<int>(r->body.size()),
+                      SQLITE_TRANSIENT);
     if (sqlite3_step(insert_) != SQLITE_DONE) {
       *error = sqlite3_errmsg(db_);
       std::string ignored;
@@ -180,10 +186,11 @@ bool SqliteStore::InsertBatch(std::vector<StoredRow*>& rows, std::string* error)
 bool SqliteStore::RowsAfter(std::int64_t afterId, std::size_t limit, std::vector<StoredRow>* rows,
                             std::string* error) {
   if (!select_ &&
-      sqlite3_prepare_v3(db_,
-                         "SELECT id, received_ms, peer, action, game_id, event_time, uuid, adapter_text, agent_id,"
-                         " site_id, user_name, user_name_raw, body FROM reports WHERE id > ? ORDER BY id LIMIT ?",
-                         -1, SQLITE_PREPARE_PERSISTENT, &select_, nullptr) != SQLITE_OK) {
+      sqlite3_prepare_v3(
+          db_,
+          "SELECT id, received_ms, peer, action, game_id, event_time, uuid, adapter_text, agent_id,"
+          " site_id, user_name, user_name_raw, body FROM reports WHERE id > ? ORDER BY id LIMIT ?",
+          -1, SQLITE_PREPARE_PERSISTENT, &select_, nullptr) != SQLITE_OK) {
     *error = sqlite3_errmsg(db_);
     return false;
   }
@@ -221,7 +228,8 @@ bool SqliteStore::RowsAfter(std::int64_t afterId, std::size_t limit, std::vector
 std::int64_t SqliteStore::LastRowId() {
   sqlite3_stmt* s = nullptr;
   std::int64_t id = 0;
-  if (sqlite3_prepare_v2(db_, "SELECT COALESCE(MAX(id), 0) FROM reports", -1, &s, nullptr) == SQLITE_OK &&
+  if (sqlite3_prepare_v2(db_, "SELECT COALESCE(MAX(id), 0) FROM reports", -1, &s, nullptr) ==
+          SQLITE_OK &&
       sqlite3_step(s) == SQLITE_ROW) {
     id = sqlite3_column_int64(s, 0);
   }
@@ -232,7 +240,8 @@ std::int64_t SqliteStore::LastRowId() {
 std::string SqliteStore::Meta(const std::string& key) {
   sqlite3_stmt* s = nullptr;
   std::string value;
-  if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key = ?", -1, &s, nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key = ?", -1, &s, nullptr) ==
+      SQLITE_OK) {
     BindText(s, 1, key);
     if (sqlite3_step(s) == SQLITE_ROW) value = ColumnText(s, 0);
   }
@@ -243,8 +252,8 @@ std::string SqliteStore::Meta(const std::string& key) {
 bool SqliteStore::SetMeta(const std::string& key, const std::string& value) {
   sqlite3_stmt* s = nullptr;
   bool ok = false;
-  if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)", -1, &s, nullptr) ==
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)", -1, &s,
+                         nullptr) == SQLITE_OK) {
     BindText(s, 1, key);
     BindText(s, 2, value);
     ok = sqlite3_step(s) == SQLITE_DONE;

@@ -15,7 +15,8 @@ class SqliteStore {
  public:
   // Creates the folder's database when missing and migrates it; readOnly
   // opens an existing one for reading beside the writer.
-  static std::unique_ptr<SqliteStore> Open(const std::string& dataDir, bool readOnly, std::string* error);
+  static std::unique_ptr<SqliteStore> Open(const std::string& dataDir, bool readOnly,
+                                           std::string* error);
   ~SqliteStore();
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -24,8 +25,8 @@ class SqliteStore {
   // nothing stored, when the transaction failed.
   [[nodiscard]] bool InsertBatch(std::vector<StoredRow*>& rows, std::string* error);
   // Rows with id above afterId, oldest first, at most limit.
-  [[nodiscard]] bool RowsAfter(std::int64_t afterId, std::size_t limit, std::vector<StoredRow>* rows,
-                               std::string* error);
+  [[nodiscard]] bool RowsAfter(std::int64_t afterId, std::size_t limit,
+                               std::vector<StoredRow>* rows, std::string* error);
   [[nodiscard]] std::int64_t LastRowId();
   [[nodiscard]] int SchemaVersion();
   // Small named values kept beside the reports.

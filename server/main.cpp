@@ -78,11 +78,13 @@ int Dump(const CommandLine& cl) {
       return 1;
     }
     for (const StoredRow& r : rows) {
-      text += "{\"id\":" + std::to_string(r.id) + ",\"received_ms\":" + std::to_string(r.receivedMs) +
-              ",\"peer\":" + JsonText(r.peer) + ",\"action\":" + JsonText(r.action) +
-              ",\"game_id\":" + std::to_string(r.gameId) + ",\"event_time\":" + std::to_string(r.eventTime) +
-              ",\"uuid\":" + JsonText(r.uuid) + ",\"adapter_text\":" + JsonText(r.adapterText) +
-              ",\"agent_id\":" + std::to_string(r.agentId) + ",\"site_id\":" + std::to_string(r.siteId) +
+      text += "{\"id\":" + std::to_string(r.id) +
+              ",\"received_ms\":" + std::to_string(r.receivedMs) + ",\"peer\":" + JsonText(r.peer) +
+              ",\"action\":" + JsonText(r.action) + ",\"game_id\":" + std::to_string(r.gameId) +
+              ",\"event_time\":" + std::to_string(r.eventTime) + ",\"uuid\":" + JsonText(r.uuid) +
+              ",\"adapter_text\":" + JsonText(r.adapterText) +
+              ",\"agent_id\":" + std::to_string(r.agentId) +
+              ",\"site_id\":" + std::to_string(r.siteId) +
               ",\"user_name\":" + (r.userName ? JsonText(*r.userName) : "null") +
               ",\"user_name_hex\":" + (r.userNameRaw ? JsonText(Hex(*r.userNameRaw)) : "null") +
               ",\"body_hex\":" + JsonText(Hex(r.body)) + "}\n";
@@ -108,11 +110,13 @@ int SetPassword(const CommandLine& cl) {
   if (cl.randomPassword) {
     password = RandomPassword(16);
   } else {
-    if (isatty(0)) std::cerr << "New dashboard password (at least " << kMinPasswordLength << " characters): ";
+    if (isatty(0))
+      std::cerr << "New dashboard password (at least " << kMinPasswordLength << " characters): ";
     std::getline(std::cin, password);
     if (!password.empty() && password.back() == '\r') password.pop_back();
     if (password.size() < kMinPasswordLength) {
-      std::cerr << "vd-stats: the password needs at least " << kMinPasswordLength << " characters\n";
+      std::cerr << "vd-stats: the password needs at least " << kMinPasswordLength
+                << " characters\n";
       return 2;
     }
   }
@@ -120,11 +124,13 @@ int SetPassword(const CommandLine& cl) {
   std::string error;
   std::unique_ptr<SqliteStore> store = SqliteStore::Open(cl.config.dataDir, false, &error);
   if (hash.empty() || !store || !store->SetMeta(kPasswordMetaKey, hash)) {
-    std::cerr << "vd-stats: cannot store the password" << (error.empty() ? "" : ": " + error) << "\n";
+    std::cerr << "vd-stats: cannot store the password" << (error.empty() ? "" : ": " + error)
+              << "\n";
     return 1;
   }
   if (cl.randomPassword) std::cout << password << "\n";
-  std::cerr << "The dashboard's password is set; sessions open with the old one stay valid until they expire.\n";
+  std::cerr << "The dashboard's password is set; sessions open with the old one stay valid until "
+               "they expire.\n";
   return 0;
 }
 
@@ -168,7 +174,8 @@ int Serve(const ServiceConfig& config) {
   }
   CodePageDecoder decoder(config.codePage);
   if (!decoder.Valid()) {
-    LogLine("config_error").Add("error", "code page " + std::to_string(config.codePage) + " is not known");
+    LogLine("config_error")
+        .Add("error", "code page " + std::to_string(config.codePage) + " is not known");
     return 2;
   }
   std::string error;
@@ -183,30 +190,31 @@ int Serve(const ServiceConfig& config) {
 
   std::unique_ptr<GroupCommitter> committer;
   std::unique_ptr<Forwarder> forwarder;
-  Listener listener(config, metrics,
-                    [&](std::uint64_t ticket, Report&& report, const std::string& peer, std::string&& body) {
-                      CommitJob job;
-                      job.ticket = ticket;
-                      job.action = report.action;
-                      StoredRow& row = job.row;
-                      row.receivedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count();
-                      row.peer = peer;
-                      row.action = ActionName(report.action);
-                      row.gameId = report.gameId;
-                      row.eventTime = static_cast<std::int64_t>(report.eventTime);
-                      row.uuid = std::move(report.uuid);
-                      row.adapterText = std::move(report.adapterText);
-                      row.agentId = report.agentId;
-                      row.siteId = report.siteId;
-                      if (report.userName) {
-                        row.userName = decoder.ToUtf8(*report.userName);
-                        row.userNameRaw = std::move(report.userName);
-                      }
-                      row.body = std::move(body);
-                      committer->Submit(std::move(job));
-                    });
+  Listener listener(
+      config, metrics,
+      [&](std::uint64_t ticket, Report&& report, const std::string& peer, std::string&& body) {
+        CommitJob job;
+        job.ticket = ticket;
+        job.action = report.action;
+        StoredRow& row = job.row;
+        row.receivedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+        row.peer = peer;
+        row.action = ActionName(report.action);
+        row.gameId = report.gameId;
+        row.eventTime = static_cast<std::int64_t>(report.eventTime);
+        row.uuid = std::move(report.uuid);
+        row.adapterText = std::move(report.adapterText);
+        row.agentId = report.agentId;
+        row.siteId = report.siteId;
+        if (report.userName) {
+          row.userName = decoder.ToUtf8(*report.userName);
+          row.userNameRaw = std::move(report.userName);
+        }
+        row.body = std::move(body);
+        committer->Submit(std::move(job));
+      });
   if (!listener.Open(&error)) {
     LogLine("listen_error").Add("error", error);
     return 1;
@@ -228,18 +236,22 @@ int Serve(const ServiceConfig& config) {
         .Add("hint", "set one with: vd-stats set-password --data " + config.dataDir);
   }
   if (!config.database.empty()) {
-    forwarder = std::make_unique<Forwarder>(config.database, config.dataDir, collector, config.forwardBatch, metrics);
+    forwarder = std::make_unique<Forwarder>(config.database, config.dataDir, collector,
+                                            config.forwardBatch, metrics);
   }
   committer = std::make_unique<GroupCommitter>(
       *store, metrics, config.commitBatch,
-      [&listener](std::vector<CommitOutcome>&& outcomes) { listener.Complete(std::move(outcomes)); },
+      [&listener](std::vector<CommitOutcome>&& outcomes) {
+        listener.Complete(std::move(outcomes));
+      },
       [&metrics, &forwarder](std::int64_t lastRow) {
         metrics.LastRowId(lastRow);
         if (forwarder) forwarder->Notify();
       });
   if (!config.readyFile.empty()) {
     const std::string tmp = config.readyFile + ".tmp";
-    std::ofstream(tmp) << listener.Port() << " " << getpid() << " " << (dashboard ? dashboard->Port() : 0) << "\n";
+    std::ofstream(tmp) << listener.Port() << " " << getpid() << " "
+                       << (dashboard ? dashboard->Port() : 0) << "\n";
     std::rename(tmp.c_str(), config.readyFile.c_str());
   }
   LogLine("listening")
@@ -248,7 +260,8 @@ int Serve(const ServiceConfig& config) {
       .Add("schema", store->SchemaVersion())
       .Add("collector", collector)
       .Add("forwarding", config.database.empty() ? "off" : "on")
-      .Add("dashboard", dashboard ? "http://" + config.dashboardAddress + ":" + std::to_string(dashboard->Port()) + "/"
+      .Add("dashboard", dashboard ? "http://" + config.dashboardAddress + ":" +
+                                        std::to_string(dashboard->Port()) + "/"
                                   : std::string("off"));
   listener.Run();
   if (dashboard) dashboard->Stop();
@@ -263,7 +276,8 @@ int Serve(const ServiceConfig& config) {
 int main(int argc, char** argv) {
   ServiceConfig defaults;
   defaults.listenPort = VD_STATS_DEFAULT_PORT;
-  const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults, ReadFile);
+  const CommandLine cl =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults, ReadFile);
   if (!cl.error.empty()) {
     std::cerr << "vd-stats: " << cl.error << "\n(vd-stats --help says how)\n";
     return 2;

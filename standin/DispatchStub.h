@@ -16,14 +16,16 @@ class DispatchStub : public Base {
     if (info) *info = nullptr;
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override {
     for (UINT i = 0; i < count; ++i) {
       LogCall("IDispatch::GetIDsOfNames", Quoted(names ? names[i] : nullptr));
       if (ids) ids[i] = DISPID_UNKNOWN;
     }
     return DISP_E_UNKNOWNNAME;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
     LogCall("IDispatch::Invoke", L"dispid=" + std::to_wstring(id));
     return DISP_E_MEMBERNOTFOUND;
   }

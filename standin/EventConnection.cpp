@@ -62,7 +62,8 @@ void EventConnection::Fire(DISPID id, DISPPARAMS& params) {
   std::vector<ComPtr<IDispatch>> sinks;
   for (const auto& entry : sinks_) sinks.push_back(entry.second);
   for (const ComPtr<IDispatch>& sink : sinks)
-    sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                 nullptr);
 }
 
 EventArgs::~EventArgs() {

@@ -42,14 +42,14 @@ class EventArgs {
   EventArgs& operator=(const EventArgs&) = delete;
   ~EventArgs();
 
-  void Dispatch(IDispatch* p);                  // VT_DISPATCH
-  void Text(const std::wstring& s);             // VT_BSTR
-  void Long(long v);                            // VT_I4
-  void RefText(const std::wstring& s);          // VT_BYREF|VT_VARIANT to VT_BSTR
-  void RefLong(long v);                         // VT_BYREF|VT_VARIANT to VT_I4
-  void RefEmpty();                              // VT_BYREF|VT_VARIANT to VT_EMPTY
-  void RefBool(VARIANT_BOOL* flag);             // VT_BYREF|VT_BOOL
-  void RefDispatch(IDispatch** slot);           // VT_BYREF|VT_DISPATCH
+  void Dispatch(IDispatch* p);          // VT_DISPATCH
+  void Text(const std::wstring& s);     // VT_BSTR
+  void Long(long v);                    // VT_I4
+  void RefText(const std::wstring& s);  // VT_BYREF|VT_VARIANT to VT_BSTR
+  void RefLong(long v);                 // VT_BYREF|VT_VARIANT to VT_I4
+  void RefEmpty();                      // VT_BYREF|VT_VARIANT to VT_EMPTY
+  void RefBool(VARIANT_BOOL* flag);     // VT_BYREF|VT_BOOL
+  void RefDispatch(IDispatch** slot);   // VT_BYREF|VT_DISPATCH
   [[nodiscard]] DISPPARAMS& Params();
 
  private:

@@ -18,7 +18,8 @@ ComPtr<HtmlDocument> HtmlDocument::Make(const ScriptPage* page, const std::wstri
 HRESULT HtmlDocument::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument || iid == IID_IHTMLDocument2)
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument ||
+      iid == IID_IHTMLDocument2)
     *out = static_cast<IHTMLDocument2*>(this);
   else if (iid == IID_IHTMLDocument3)
     *out = static_cast<IHTMLDocument3*>(this);

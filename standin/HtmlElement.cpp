@@ -21,7 +21,9 @@ ComPtr<HtmlElement> HtmlElement::MakeBody(const std::wstring& html) {
   return e;
 }
 
-std::wstring HtmlElement::Who() const { return isBody_ ? std::wstring(L"body") : L"id=" + Quoted(id_.c_str()); }
+std::wstring HtmlElement::Who() const {
+  return isBody_ ? std::wstring(L"body") : L"id=" + Quoted(id_.c_str());
+}
 
 HRESULT HtmlElement::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
@@ -38,15 +40,17 @@ HRESULT HtmlElement::QueryInterface(REFIID iid, void** out) {
 
 HRESULT HtmlElement::setAttribute(BSTR name, VARIANT value, LONG flags) {
   std::wstring text = VariantText(value);
-  LogCall("IHTMLElement::setAttribute", Who() + L" name=" + Quoted(name) + L" value=" + Quoted(text.c_str()) +
-                                            L" flags=" + std::to_wstring(flags));
+  LogCall("IHTMLElement::setAttribute", Who() + L" name=" + Quoted(name) + L" value=" +
+                                            Quoted(text.c_str()) + L" flags=" +
+                                            std::to_wstring(flags));
   if (!name) return E_INVALIDARG;
   attributes_[FromBstr(name)] = text;
   return S_OK;
 }
 
 HRESULT HtmlElement::getAttribute(BSTR name, LONG flags, VARIANT* value) {
-  LogCall("IHTMLElement::getAttribute", Who() + L" name=" + Quoted(name) + L" flags=" + std::to_wstring(flags));
+  LogCall("IHTMLElement::getAttribute",
+          Who() + L" name=" + Quoted(name) + L" flags=" + std::to_wstring(flags));
   if (!value) return E_POINTER;
   VariantInit(value);
   auto it = attributes_.find(FromBstr(name));

@@ -6,15 +6,16 @@
 namespace {
 
 // The properties a host reads from a script error, by DISPID (index + 1).
-const wchar_t* const kErrorProperties[] = {L"errorLine", L"errorCharacter", L"errorCode", L"errorMessage",
-                                           L"errorUrl"};
+const wchar_t* const kErrorProperties[] = {L"errorLine", L"errorCharacter", L"errorCode",
+                                           L"errorMessage", L"errorUrl"};
 
 }  // namespace
 
 HRESULT HtmlWindow::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IHTMLFramesCollection2 && iid != IID_IHTMLWindow2)
+  if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IHTMLFramesCollection2 &&
+      iid != IID_IHTMLWindow2)
     return E_NOINTERFACE;
   *out = static_cast<IHTMLWindow2*>(this);
   AddRef();
@@ -36,8 +37,8 @@ HRESULT HtmlWindow::get_external(IDispatch** p) {
   return S_OK;
 }
 
-ComPtr<IHTMLEventObj> ScriptErrorEvent::Make(long line, long character, long code, std::wstring message,
-                                         std::wstring url) {
+ComPtr<IHTMLEventObj> ScriptErrorEvent::Make(long line, long character, long code,
+                                             std::wstring message, std::wstring url) {
   auto* e = new ScriptErrorEvent();
   e->line_ = line;
   e->character_ = character;
@@ -74,14 +75,15 @@ HRESULT ScriptErrorEvent::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCI
     ids[i] = DISPID_UNKNOWN;
     // Script names are matched without regard to case, as the control does.
     for (size_t k = 0; k < sizeof(kErrorProperties) / sizeof(kErrorProperties[0]); ++k)
-      if (names[i] && lstrcmpiW(names[i], kErrorProperties[k]) == 0) ids[i] = static_cast<DISPID>(k + 1);
+      if (names[i] && lstrcmpiW(names[i], kErrorProperties[k]) == 0)
+        ids[i] = static_cast<DISPID>(k + 1);
     if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
   }
   return hr;
 }
 
-HRESULT ScriptErrorEvent::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
-                                 UINT*) {
+HRESULT ScriptErrorEvent::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result,
+                                 EXCEPINFO*, UINT*) {
   LogCall("IDispatch::Invoke", L"script error dispid=" + std::to_wstring(id));
   if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
   if (!result) return E_POINTER;

@@ -28,16 +28,18 @@ class HtmlWindow final : public DispatchStub<NotImplHtmlWindow2>, public RefCoun
 // The event object of one script error; hosts read its properties by name through IDispatch.
 class ScriptErrorEvent final : public NotImplHtmlEventObj, public RefCounted {
  public:
-  static ComPtr<IHTMLEventObj> Make(long line, long character, long code, std::wstring message, std::wstring url);
+  static ComPtr<IHTMLEventObj> Make(long line, long character, long code, std::wstring message,
+                                    std::wstring url);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
   ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
-                                   UINT*) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*,
+                                   VARIANT* result, EXCEPINFO*, UINT*) override;
 
  private:
   ScriptErrorEvent() = default;

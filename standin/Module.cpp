@@ -34,8 +34,10 @@ class ClassFactory final : public IClassFactory, public RefCounted {
     return CreateStandinBrowser(iid, out);
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock) ModuleAddRef();
-    else ModuleRelease();
+    if (lock)
+      ModuleAddRef();
+    else
+      ModuleRelease();
     return S_OK;
   }
 };

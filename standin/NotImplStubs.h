@@ -11,456 +11,1233 @@ class NotImplWebBrowser2 : public IWebBrowser2 {
   HRESULT STDMETHODCALLTYPE GoForward() override { return StubCall("IWebBrowser::GoForward"); }
   HRESULT STDMETHODCALLTYPE GoHome() override { return StubCall("IWebBrowser::GoHome"); }
   HRESULT STDMETHODCALLTYPE GoSearch() override { return StubCall("IWebBrowser::GoSearch"); }
-  HRESULT STDMETHODCALLTYPE Navigate(BSTR, VARIANT *, VARIANT *, VARIANT *, VARIANT *) override { return StubCall("IWebBrowser::Navigate"); }
+  HRESULT STDMETHODCALLTYPE Navigate(BSTR, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override {
+    return StubCall("IWebBrowser::Navigate");
+  }
   HRESULT STDMETHODCALLTYPE Refresh() override { return StubCall("IWebBrowser::Refresh"); }
-  HRESULT STDMETHODCALLTYPE Refresh2(VARIANT *) override { return StubCall("IWebBrowser::Refresh2"); }
+  HRESULT STDMETHODCALLTYPE Refresh2(VARIANT*) override {
+    return StubCall("IWebBrowser::Refresh2");
+  }
   HRESULT STDMETHODCALLTYPE Stop() override { return StubCall("IWebBrowser::Stop"); }
-  HRESULT STDMETHODCALLTYPE get_Application(IDispatch **) override { return StubCall("IWebBrowser::get_Application"); }
-  HRESULT STDMETHODCALLTYPE get_Parent(IDispatch **) override { return StubCall("IWebBrowser::get_Parent"); }
-  HRESULT STDMETHODCALLTYPE get_Container(IDispatch **) override { return StubCall("IWebBrowser::get_Container"); }
-  HRESULT STDMETHODCALLTYPE get_Document(IDispatch **) override { return StubCall("IWebBrowser::get_Document"); }
-  HRESULT STDMETHODCALLTYPE get_TopLevelContainer(VARIANT_BOOL *) override { return StubCall("IWebBrowser::get_TopLevelContainer"); }
-  HRESULT STDMETHODCALLTYPE get_Type(BSTR *) override { return StubCall("IWebBrowser::get_Type"); }
-  HRESULT STDMETHODCALLTYPE get_Left(LONG *) override { return StubCall("IWebBrowser::get_Left"); }
+  HRESULT STDMETHODCALLTYPE get_Application(IDispatch**) override {
+    return StubCall("IWebBrowser::get_Application");
+  }
+  HRESULT STDMETHODCALLTYPE get_Parent(IDispatch**) override {
+    return StubCall("IWebBrowser::get_Parent");
+  }
+  HRESULT STDMETHODCALLTYPE get_Container(IDispatch**) override {
+    return StubCall("IWebBrowser::get_Container");
+  }
+  HRESULT STDMETHODCALLTYPE get_Document(IDispatch**) override {
+    return StubCall("IWebBrowser::get_Document");
+  }
+  HRESULT STDMETHODCALLTYPE get_TopLevelContainer(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowser::get_TopLevelContainer");
+  }
+  HRESULT STDMETHODCALLTYPE get_Type(BSTR*) override { return StubCall("IWebBrowser::get_Type"); }
+  HRESULT STDMETHODCALLTYPE get_Left(LONG*) override { return StubCall("IWebBrowser::get_Left"); }
   HRESULT STDMETHODCALLTYPE put_Left(LONG) override { return StubCall("IWebBrowser::put_Left"); }
-  HRESULT STDMETHODCALLTYPE get_Top(LONG *) override { return StubCall("IWebBrowser::get_Top"); }
+  HRESULT STDMETHODCALLTYPE get_Top(LONG*) override { return StubCall("IWebBrowser::get_Top"); }
   HRESULT STDMETHODCALLTYPE put_Top(LONG) override { return StubCall("IWebBrowser::put_Top"); }
-  HRESULT STDMETHODCALLTYPE get_Width(LONG *) override { return StubCall("IWebBrowser::get_Width"); }
+  HRESULT STDMETHODCALLTYPE get_Width(LONG*) override { return StubCall("IWebBrowser::get_Width"); }
   HRESULT STDMETHODCALLTYPE put_Width(LONG) override { return StubCall("IWebBrowser::put_Width"); }
-  HRESULT STDMETHODCALLTYPE get_Height(LONG *) override { return StubCall("IWebBrowser::get_Height"); }
-  HRESULT STDMETHODCALLTYPE put_Height(LONG) override { return StubCall("IWebBrowser::put_Height"); }
-  HRESULT STDMETHODCALLTYPE get_LocationName(BSTR *) override { return StubCall("IWebBrowser::get_LocationName"); }
-  HRESULT STDMETHODCALLTYPE get_LocationURL(BSTR *) override { return StubCall("IWebBrowser::get_LocationURL"); }
-  HRESULT STDMETHODCALLTYPE get_Busy(VARIANT_BOOL *) override { return StubCall("IWebBrowser::get_Busy"); }
+  HRESULT STDMETHODCALLTYPE get_Height(LONG*) override {
+    return StubCall("IWebBrowser::get_Height");
+  }
+  HRESULT STDMETHODCALLTYPE put_Height(LONG) override {
+    return StubCall("IWebBrowser::put_Height");
+  }
+  HRESULT STDMETHODCALLTYPE get_LocationName(BSTR*) override {
+    return StubCall("IWebBrowser::get_LocationName");
+  }
+  HRESULT STDMETHODCALLTYPE get_LocationURL(BSTR*) override {
+    return StubCall("IWebBrowser::get_LocationURL");
+  }
+  HRESULT STDMETHODCALLTYPE get_Busy(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowser::get_Busy");
+  }
   HRESULT STDMETHODCALLTYPE Quit() override { return StubCall("IWebBrowserApp::Quit"); }
-  HRESULT STDMETHODCALLTYPE ClientToWindow(int *, int *) override { return StubCall("IWebBrowserApp::ClientToWindow"); }
-  HRESULT STDMETHODCALLTYPE PutProperty(BSTR, VARIANT) override { return StubCall("IWebBrowserApp::PutProperty"); }
-  HRESULT STDMETHODCALLTYPE GetProperty(BSTR, VARIANT *) override { return StubCall("IWebBrowserApp::GetProperty"); }
-  HRESULT STDMETHODCALLTYPE get_Name(BSTR *) override { return StubCall("IWebBrowserApp::get_Name"); }
-  HRESULT STDMETHODCALLTYPE get_HWND(SHANDLE_PTR *) override { return StubCall("IWebBrowserApp::get_HWND"); }
-  HRESULT STDMETHODCALLTYPE get_FullName(BSTR *) override { return StubCall("IWebBrowserApp::get_FullName"); }
-  HRESULT STDMETHODCALLTYPE get_Path(BSTR *) override { return StubCall("IWebBrowserApp::get_Path"); }
-  HRESULT STDMETHODCALLTYPE get_Visible(VARIANT_BOOL *) override { return StubCall("IWebBrowserApp::get_Visible"); }
-  HRESULT STDMETHODCALLTYPE put_Visible(VARIANT_BOOL) override { return StubCall("IWebBrowserApp::put_Visible"); }
-  HRESULT STDMETHODCALLTYPE get_StatusBar(VARIANT_BOOL *) override { return StubCall("IWebBrowserApp::get_StatusBar"); }
-  HRESULT STDMETHODCALLTYPE put_StatusBar(VARIANT_BOOL) override { return StubCall("IWebBrowserApp::put_StatusBar"); }
-  HRESULT STDMETHODCALLTYPE get_StatusText(BSTR *) override { return StubCall("IWebBrowserApp::get_StatusText"); }
-  HRESULT STDMETHODCALLTYPE put_StatusText(BSTR) override { return StubCall("IWebBrowserApp::put_StatusText"); }
-  HRESULT STDMETHODCALLTYPE get_ToolBar(int *) override { return StubCall("IWebBrowserApp::get_ToolBar"); }
-  HRESULT STDMETHODCALLTYPE put_ToolBar(int) override { return StubCall("IWebBrowserApp::put_ToolBar"); }
-  HRESULT STDMETHODCALLTYPE get_MenuBar(VARIANT_BOOL *) override { return StubCall("IWebBrowserApp::get_MenuBar"); }
-  HRESULT STDMETHODCALLTYPE put_MenuBar(VARIANT_BOOL) override { return StubCall("IWebBrowserApp::put_MenuBar"); }
-  HRESULT STDMETHODCALLTYPE get_FullScreen(VARIANT_BOOL *) override { return StubCall("IWebBrowserApp::get_FullScreen"); }
-  HRESULT STDMETHODCALLTYPE put_FullScreen(VARIANT_BOOL) override { return StubCall("IWebBrowserApp::put_FullScreen"); }
-  HRESULT STDMETHODCALLTYPE Navigate2(VARIANT *, VARIANT *, VARIANT *, VARIANT *, VARIANT *) override { return StubCall("IWebBrowser2::Navigate2"); }
-  HRESULT STDMETHODCALLTYPE QueryStatusWB(OLECMDID, OLECMDF *) override { return StubCall("IWebBrowser2::QueryStatusWB"); }
-  HRESULT STDMETHODCALLTYPE ExecWB(OLECMDID, OLECMDEXECOPT, VARIANT *, VARIANT *) override { return StubCall("IWebBrowser2::ExecWB"); }
-  HRESULT STDMETHODCALLTYPE ShowBrowserBar(VARIANT *, VARIANT *, VARIANT *) override { return StubCall("IWebBrowser2::ShowBrowserBar"); }
-  HRESULT STDMETHODCALLTYPE get_ReadyState(READYSTATE *) override { return StubCall("IWebBrowser2::get_ReadyState"); }
-  HRESULT STDMETHODCALLTYPE get_Offline(VARIANT_BOOL *) override { return StubCall("IWebBrowser2::get_Offline"); }
-  HRESULT STDMETHODCALLTYPE put_Offline(VARIANT_BOOL) override { return StubCall("IWebBrowser2::put_Offline"); }
-  HRESULT STDMETHODCALLTYPE get_Silent(VARIANT_BOOL *) override { return StubCall("IWebBrowser2::get_Silent"); }
-  HRESULT STDMETHODCALLTYPE put_Silent(VARIANT_BOOL) override { return StubCall("IWebBrowser2::put_Silent"); }
-  HRESULT STDMETHODCALLTYPE get_RegisterAsBrowser(VARIANT_BOOL *) override { return StubCall("IWebBrowser2::get_RegisterAsBrowser"); }
-  HRESULT STDMETHODCALLTYPE put_RegisterAsBrowser(VARIANT_BOOL) override { return StubCall("IWebBrowser2::put_RegisterAsBrowser"); }
-  HRESULT STDMETHODCALLTYPE get_RegisterAsDropTarget(VARIANT_BOOL *) override { return StubCall("IWebBrowser2::get_RegisterAsDropTarget"); }
-  HRESULT STDMETHODCALLTYPE put_RegisterAsDropTarget(VARIANT_BOOL) override { return StubCall("IWebBrowser2::put_RegisterAsDropTarget"); }
-  HRESULT STDMETHODCALLTYPE get_TheaterMode(VARIANT_BOOL *) override { return StubCall("IWebBrowser2::get_TheaterMode"); }
-  HRESULT STDMETHODCALLTYPE put_TheaterMode(VARIANT_BOOL) override { return StubCall("IWebBrowser2::put_TheaterMode"); }
-  HRESULT STDMETHODCALLTYPE get_AddressBar(VARIANT_BOOL *) override { return StubCall("IWebBrowser2::get_AddressBar"); }
-  HRESULT STDMETHODCALLTYPE put_AddressBar(VARIANT_BOOL) override { return StubCall("IWebBrowser2::put_AddressBar"); }
-  HRESULT STDMETHODCALLTYPE get_Resizable(VARIANT_BOOL *) override { return StubCall("IWebBrowser2::get_Resizable"); }
-  HRESULT STDMETHODCALLTYPE put_Resizable(VARIANT_BOOL) override { return StubCall("IWebBrowser2::put_Resizable"); }
+  HRESULT STDMETHODCALLTYPE ClientToWindow(int*, int*) override {
+    return StubCall("IWebBrowserApp::ClientToWindow");
+  }
+  HRESULT STDMETHODCALLTYPE PutProperty(BSTR, VARIANT) override {
+    return StubCall("IWebBrowserApp::PutProperty");
+  }
+  HRESULT STDMETHODCALLTYPE GetProperty(BSTR, VARIANT*) override {
+    return StubCall("IWebBrowserApp::GetProperty");
+  }
+  HRESULT STDMETHODCALLTYPE get_Name(BSTR*) override {
+    return StubCall("IWebBrowserApp::get_Name");
+  }
+  HRESULT STDMETHODCALLTYPE get_HWND(SHANDLE_PTR*) override {
+    return StubCall("IWebBrowserApp::get_HWND");
+  }
+  HRESULT STDMETHODCALLTYPE get_FullName(BSTR*) override {
+    return StubCall("IWebBrowserApp::get_FullName");
+  }
+  HRESULT STDMETHODCALLTYPE get_Path(BSTR*) override {
+    return StubCall("IWebBrowserApp::get_Path");
+  }
+  HRESULT STDMETHODCALLTYPE get_Visible(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowserApp::get_Visible");
+  }
+  HRESULT STDMETHODCALLTYPE put_Visible(VARIANT_BOOL) override {
+    return StubCall("IWebBrowserApp::put_Visible");
+  }
+  HRESULT STDMETHODCALLTYPE get_StatusBar(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowserApp::get_StatusBar");
+  }
+  HRESULT STDMETHODCALLTYPE put_StatusBar(VARIANT_BOOL) override {
+    return StubCall("IWebBrowserApp::put_StatusBar");
+  }
+  HRESULT STDMETHODCALLTYPE get_StatusText(BSTR*) override {
+    return StubCall("IWebBrowserApp::get_StatusText");
+  }
+  HRESULT STDMETHODCALLTYPE put_StatusText(BSTR) override {
+    return StubCall("IWebBrowserApp::put_StatusText");
+  }
+  HRESULT STDMETHODCALLTYPE get_ToolBar(int*) override {
+    return StubCall("IWebBrowserApp::get_ToolBar");
+  }
+  HRESULT STDMETHODCALLTYPE put_ToolBar(int) override {
+    return StubCall("IWebBrowserApp::put_ToolBar");
+  }
+  HRESULT STDMETHODCALLTYPE get_MenuBar(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowserApp::get_MenuBar");
+  }
+  HRESULT STDMETHODCALLTYPE put_MenuBar(VARIANT_BOOL) override {
+    return StubCall("IWebBrowserApp::put_MenuBar");
+  }
+  HRESULT STDMETHODCALLTYPE get_FullScreen(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowserApp::get_FullScreen");
+  }
+  HRESULT STDMETHODCALLTYPE put_FullScreen(VARIANT_BOOL) override {
+    return StubCall("IWebBrowserApp::put_FullScreen");
+  }
+  HRESULT STDMETHODCALLTYPE Navigate2(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override {
+    return StubCall("IWebBrowser2::Navigate2");
+  }
+  HRESULT STDMETHODCALLTYPE QueryStatusWB(OLECMDID, OLECMDF*) override {
+    return StubCall("IWebBrowser2::QueryStatusWB");
+  }
+  HRESULT STDMETHODCALLTYPE ExecWB(OLECMDID, OLECMDEXECOPT, VARIANT*, VARIANT*) override {
+    return StubCall("IWebBrowser2::ExecWB");
+  }
+  HRESULT STDMETHODCALLTYPE ShowBrowserBar(VARIANT*, VARIANT*, VARIANT*) override {
+    return StubCall("IWebBrowser2::ShowBrowserBar");
+  }
+  HRESULT STDMETHODCALLTYPE get_ReadyState(READYSTATE*) override {
+    return StubCall("IWebBrowser2::get_ReadyState");
+  }
+  HRESULT STDMETHODCALLTYPE get_Offline(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowser2::get_Offline");
+  }
+  HRESULT STDMETHODCALLTYPE put_Offline(VARIANT_BOOL) override {
+    return StubCall("IWebBrowser2::put_Offline");
+  }
+  HRESULT STDMETHODCALLTYPE get_Silent(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowser2::get_Silent");
+  }
+  HRESULT STDMETHODCALLTYPE put_Silent(VARIANT_BOOL) override {
+    return StubCall("IWebBrowser2::put_Silent");
+  }
+  HRESULT STDMETHODCALLTYPE get_RegisterAsBrowser(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowser2::get_RegisterAsBrowser");
+  }
+  HRESULT STDMETHODCALLTYPE put_RegisterAsBrowser(VARIANT_BOOL) override {
+    return StubCall("IWebBrowser2::put_RegisterAsBrowser");
+  }
+  HRESULT STDMETHODCALLTYPE get_RegisterAsDropTarget(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowser2::get_RegisterAsDropTarget");
+  }
+  HRESULT STDMETHODCALLTYPE put_RegisterAsDropTarget(VARIANT_BOOL) override {
+    return StubCall("IWebBrowser2::put_RegisterAsDropTarget");
+  }
+  HRESULT STDMETHODCALLTYPE get_TheaterMode(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowser2::get_TheaterMode");
+  }
+  HRESULT STDMETHODCALLTYPE put_TheaterMode(VARIANT_BOOL) override {
+    return StubCall("IWebBrowser2::put_TheaterMode");
+  }
+  HRESULT STDMETHODCALLTYPE get_AddressBar(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowser2::get_AddressBar");
+  }
+  HRESULT STDMETHODCALLTYPE put_AddressBar(VARIANT_BOOL) override {
+    return StubCall("IWebBrowser2::put_AddressBar");
+  }
+  HRESULT STDMETHODCALLTYPE get_Resizable(VARIANT_BOOL*) override {
+    return StubCall("IWebBrowser2::get_Resizable");
+  }
+  HRESULT STDMETHODCALLTYPE put_Resizable(VARIANT_BOOL) override {
+    return StubCall("IWebBrowser2::put_Resizable");
+  }
 };
 
 class NotImplHtmlDocument2 : public IHTMLDocument2 {
  public:
-  HRESULT STDMETHODCALLTYPE get_Script(IDispatch **) override { return StubCall("IHTMLDocument::get_Script"); }
-  HRESULT STDMETHODCALLTYPE get_all(IHTMLElementCollection **) override { return StubCall("IHTMLDocument2::get_all"); }
-  HRESULT STDMETHODCALLTYPE get_body(IHTMLElement **) override { return StubCall("IHTMLDocument2::get_body"); }
-  HRESULT STDMETHODCALLTYPE get_activeElement(IHTMLElement **) override { return StubCall("IHTMLDocument2::get_activeElement"); }
-  HRESULT STDMETHODCALLTYPE get_images(IHTMLElementCollection **) override { return StubCall("IHTMLDocument2::get_images"); }
-  HRESULT STDMETHODCALLTYPE get_applets(IHTMLElementCollection **) override { return StubCall("IHTMLDocument2::get_applets"); }
-  HRESULT STDMETHODCALLTYPE get_links(IHTMLElementCollection **) override { return StubCall("IHTMLDocument2::get_links"); }
-  HRESULT STDMETHODCALLTYPE get_forms(IHTMLElementCollection **) override { return StubCall("IHTMLDocument2::get_forms"); }
-  HRESULT STDMETHODCALLTYPE get_anchors(IHTMLElementCollection **) override { return StubCall("IHTMLDocument2::get_anchors"); }
-  HRESULT STDMETHODCALLTYPE put_title(BSTR) override { return StubCall("IHTMLDocument2::put_title"); }
-  HRESULT STDMETHODCALLTYPE get_title(BSTR *) override { return StubCall("IHTMLDocument2::get_title"); }
-  HRESULT STDMETHODCALLTYPE get_scripts(IHTMLElementCollection **) override { return StubCall("IHTMLDocument2::get_scripts"); }
-  HRESULT STDMETHODCALLTYPE put_designMode(BSTR) override { return StubCall("IHTMLDocument2::put_designMode"); }
-  HRESULT STDMETHODCALLTYPE get_designMode(BSTR *) override { return StubCall("IHTMLDocument2::get_designMode"); }
-  HRESULT STDMETHODCALLTYPE get_selection(IHTMLSelectionObject **) override { return StubCall("IHTMLDocument2::get_selection"); }
-  HRESULT STDMETHODCALLTYPE get_readyState(BSTR *) override { return StubCall("IHTMLDocument2::get_readyState"); }
-  HRESULT STDMETHODCALLTYPE get_frames(IHTMLFramesCollection2 **) override { return StubCall("IHTMLDocument2::get_frames"); }
-  HRESULT STDMETHODCALLTYPE get_embeds(IHTMLElementCollection **) override { return StubCall("IHTMLDocument2::get_embeds"); }
-  HRESULT STDMETHODCALLTYPE get_plugins(IHTMLElementCollection **) override { return StubCall("IHTMLDocument2::get_plugins"); }
-  HRESULT STDMETHODCALLTYPE put_alinkColor(VARIANT) override { return StubCall("IHTMLDocument2::put_alinkColor"); }
-  HRESULT STDMETHODCALLTYPE get_alinkColor(VARIANT *) override { return StubCall("IHTMLDocument2::get_alinkColor"); }
-  HRESULT STDMETHODCALLTYPE put_bgColor(VARIANT) override { return StubCall("IHTMLDocument2::put_bgColor"); }
-  HRESULT STDMETHODCALLTYPE get_bgColor(VARIANT *) override { return StubCall("IHTMLDocument2::get_bgColor"); }
-  HRESULT STDMETHODCALLTYPE put_fgColor(VARIANT) override { return StubCall("IHTMLDocument2::put_fgColor"); }
-  HRESULT STDMETHODCALLTYPE get_fgColor(VARIANT *) override { return StubCall("IHTMLDocument2::get_fgColor"); }
-  HRESULT STDMETHODCALLTYPE put_linkColor(VARIANT) override { return StubCall("IHTMLDocument2::put_linkColor"); }
-  HRESULT STDMETHODCALLTYPE get_linkColor(VARIANT *) override { return StubCall("IHTMLDocument2::get_linkColor"); }
-  HRESULT STDMETHODCALLTYPE put_vlinkColor(VARIANT) override { return StubCall("IHTMLDocument2::put_vlinkColor"); }
-  HRESULT STDMETHODCALLTYPE get_vlinkColor(VARIANT *) override { return StubCall("IHTMLDocument2::get_vlinkColor"); }
-  HRESULT STDMETHODCALLTYPE get_referrer(BSTR *) override { return StubCall("IHTMLDocument2::get_referrer"); }
-  HRESULT STDMETHODCALLTYPE get_location(IHTMLLocation **) override { return StubCall("IHTMLDocument2::get_location"); }
-  HRESULT STDMETHODCALLTYPE get_lastModified(BSTR *) override { return StubCall("IHTMLDocument2::get_lastModified"); }
+  HRESULT STDMETHODCALLTYPE get_Script(IDispatch**) override {
+    return StubCall("IHTMLDocument::get_Script");
+  }
+  HRESULT STDMETHODCALLTYPE get_all(IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument2::get_all");
+  }
+  HRESULT STDMETHODCALLTYPE get_body(IHTMLElement**) override {
+    return StubCall("IHTMLDocument2::get_body");
+  }
+  HRESULT STDMETHODCALLTYPE get_activeElement(IHTMLElement**) override {
+    return StubCall("IHTMLDocument2::get_activeElement");
+  }
+  HRESULT STDMETHODCALLTYPE get_images(IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument2::get_images");
+  }
+  HRESULT STDMETHODCALLTYPE get_applets(IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument2::get_applets");
+  }
+  HRESULT STDMETHODCALLTYPE get_links(IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument2::get_links");
+  }
+  HRESULT STDMETHODCALLTYPE get_forms(IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument2::get_forms");
+  }
+  HRESULT STDMETHODCALLTYPE get_anchors(IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument2::get_anchors");
+  }
+  HRESULT STDMETHODCALLTYPE put_title(BSTR) override {
+    return StubCall("IHTMLDocument2::put_title");
+  }
+  HRESULT STDMETHODCALLTYPE get_title(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_title");
+  }
+  HRESULT STDMETHODCALLTYPE get_scripts(IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument2::get_scripts");
+  }
+  HRESULT STDMETHODCALLTYPE put_designMode(BSTR) override {
+    return StubCall("IHTMLDocument2::put_designMode");
+  }
+  HRESULT STDMETHODCALLTYPE get_designMode(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_designMode");
+  }
+  HRESULT STDMETHODCALLTYPE get_selection(IHTMLSelectionObject**) override {
+    return StubCall("IHTMLDocument2::get_selection");
+  }
+  HRESULT STDMETHODCALLTYPE get_readyState(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_readyState");
+  }
+  HRESULT STDMETHODCALLTYPE get_frames(IHTMLFramesCollection2**) override {
+    return StubCall("IHTMLDocument2::get_frames");
+  }
+  HRESULT STDMETHODCALLTYPE get_embeds(IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument2::get_embeds");
+  }
+  HRESULT STDMETHODCALLTYPE get_plugins(IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument2::get_plugins");
+  }
+  HRESULT STDMETHODCALLTYPE put_alinkColor(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_alinkColor");
+  }
+  HRESULT STDMETHODCALLTYPE get_alinkColor(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_alinkColor");
+  }
+  HRESULT STDMETHODCALLTYPE put_bgColor(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_bgColor");
+  }
+  HRESULT STDMETHODCALLTYPE get_bgColor(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_bgColor");
+  }
+  HRESULT STDMETHODCALLTYPE put_fgColor(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_fgColor");
+  }
+  HRESULT STDMETHODCALLTYPE get_fgColor(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_fgColor");
+  }
+  HRESULT STDMETHODCALLTYPE put_linkColor(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_linkColor");
+  }
+  HRESULT STDMETHODCALLTYPE get_linkColor(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_linkColor");
+  }
+  HRESULT STDMETHODCALLTYPE put_vlinkColor(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_vlinkColor");
+  }
+  HRESULT STDMETHODCALLTYPE get_vlinkColor(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_vlinkColor");
+  }
+  HRESULT STDMETHODCALLTYPE get_referrer(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_referrer");
+  }
+  HRESULT STDMETHODCALLTYPE get_location(IHTMLLocation**) override {
+    return StubCall("IHTMLDocument2::get_location");
+  }
+  HRESULT STDMETHODCALLTYPE get_lastModified(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_lastModified");
+  }
   HRESULT STDMETHODCALLTYPE put_URL(BSTR) override { return StubCall("IHTMLDocument2::put_URL"); }
-  HRESULT STDMETHODCALLTYPE get_URL(BSTR *) override { return StubCall("IHTMLDocument2::get_URL"); }
-  HRESULT STDMETHODCALLTYPE put_domain(BSTR) override { return StubCall("IHTMLDocument2::put_domain"); }
-  HRESULT STDMETHODCALLTYPE get_domain(BSTR *) override { return StubCall("IHTMLDocument2::get_domain"); }
-  HRESULT STDMETHODCALLTYPE put_cookie(BSTR) override { return StubCall("IHTMLDocument2::put_cookie"); }
-  HRESULT STDMETHODCALLTYPE get_cookie(BSTR *) override { return StubCall("IHTMLDocument2::get_cookie"); }
-  HRESULT STDMETHODCALLTYPE put_expando(VARIANT_BOOL) override { return StubCall("IHTMLDocument2::put_expando"); }
-  HRESULT STDMETHODCALLTYPE get_expando(VARIANT_BOOL *) override { return StubCall("IHTMLDocument2::get_expando"); }
-  HRESULT STDMETHODCALLTYPE put_charset(BSTR) override { return StubCall("IHTMLDocument2::put_charset"); }
-  HRESULT STDMETHODCALLTYPE get_charset(BSTR *) override { return StubCall("IHTMLDocument2::get_charset"); }
-  HRESULT STDMETHODCALLTYPE put_defaultCharset(BSTR) override { return StubCall("IHTMLDocument2::put_defaultCharset"); }
-  HRESULT STDMETHODCALLTYPE get_defaultCharset(BSTR *) override { return StubCall("IHTMLDocument2::get_defaultCharset"); }
-  HRESULT STDMETHODCALLTYPE get_mimeType(BSTR *) override { return StubCall("IHTMLDocument2::get_mimeType"); }
-  HRESULT STDMETHODCALLTYPE get_fileSize(BSTR *) override { return StubCall("IHTMLDocument2::get_fileSize"); }
-  HRESULT STDMETHODCALLTYPE get_fileCreatedDate(BSTR *) override { return StubCall("IHTMLDocument2::get_fileCreatedDate"); }
-  HRESULT STDMETHODCALLTYPE get_fileModifiedDate(BSTR *) override { return StubCall("IHTMLDocument2::get_fileModifiedDate"); }
-  HRESULT STDMETHODCALLTYPE get_fileUpdatedDate(BSTR *) override { return StubCall("IHTMLDocument2::get_fileUpdatedDate"); }
-  HRESULT STDMETHODCALLTYPE get_security(BSTR *) override { return StubCall("IHTMLDocument2::get_security"); }
-  HRESULT STDMETHODCALLTYPE get_protocol(BSTR *) override { return StubCall("IHTMLDocument2::get_protocol"); }
-  HRESULT STDMETHODCALLTYPE get_nameProp(BSTR *) override { return StubCall("IHTMLDocument2::get_nameProp"); }
-  HRESULT STDMETHODCALLTYPE write(SAFEARRAY *) override { return StubCall("IHTMLDocument2::write"); }
-  HRESULT STDMETHODCALLTYPE writeln(SAFEARRAY *) override { return StubCall("IHTMLDocument2::writeln"); }
-  HRESULT STDMETHODCALLTYPE open(BSTR, VARIANT, VARIANT, VARIANT, IDispatch **) override { return StubCall("IHTMLDocument2::open"); }
+  HRESULT STDMETHODCALLTYPE get_URL(BSTR*) override { return StubCall("IHTMLDocument2::get_URL"); }
+  HRESULT STDMETHODCALLTYPE put_domain(BSTR) override {
+    return StubCall("IHTMLDocument2::put_domain");
+  }
+  HRESULT STDMETHODCALLTYPE get_domain(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_domain");
+  }
+  HRESULT STDMETHODCALLTYPE put_cookie(BSTR) override {
+    return StubCall("IHTMLDocument2::put_cookie");
+  }
+  HRESULT STDMETHODCALLTYPE get_cookie(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_cookie");
+  }
+  HRESULT STDMETHODCALLTYPE put_expando(VARIANT_BOOL) override {
+    return StubCall("IHTMLDocument2::put_expando");
+  }
+  HRESULT STDMETHODCALLTYPE get_expando(VARIANT_BOOL*) override {
+    return StubCall("IHTMLDocument2::get_expando");
+  }
+  HRESULT STDMETHODCALLTYPE put_charset(BSTR) override {
+    return StubCall("IHTMLDocument2::put_charset");
+  }
+  HRESULT STDMETHODCALLTYPE get_charset(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_charset");
+  }
+  HRESULT STDMETHODCALLTYPE put_defaultCharset(BSTR) override {
+    return StubCall("IHTMLDocument2::put_defaultCharset");
+  }
+  HRESULT STDMETHODCALLTYPE get_defaultCharset(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_defaultCharset");
+  }
+  HRESULT STDMETHODCALLTYPE get_mimeType(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_mimeType");
+  }
+  HRESULT STDMETHODCALLTYPE get_fileSize(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_fileSize");
+  }
+  HRESULT STDMETHODCALLTYPE get_fileCreatedDate(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_fileCreatedDate");
+  }
+  HRESULT STDMETHODCALLTYPE get_fileModifiedDate(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_fileModifiedDate");
+  }
+  HRESULT STDMETHODCALLTYPE get_fileUpdatedDate(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_fileUpdatedDate");
+  }
+  HRESULT STDMETHODCALLTYPE get_security(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_security");
+  }
+  HRESULT STDMETHODCALLTYPE get_protocol(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_protocol");
+  }
+  HRESULT STDMETHODCALLTYPE get_nameProp(BSTR*) override {
+    return StubCall("IHTMLDocument2::get_nameProp");
+  }
+  HRESULT STDMETHODCALLTYPE write(SAFEARRAY*) override { return StubCall("IHTMLDocument2::write"); }
+  HRESULT STDMETHODCALLTYPE writeln(SAFEARRAY*) override {
+    return StubCall("IHTMLDocument2::writeln");
+  }
+  HRESULT STDMETHODCALLTYPE open(BSTR, VARIANT, VARIANT, VARIANT, IDispatch**) override {
+    return StubCall("IHTMLDocument2::open");
+  }
   HRESULT STDMETHODCALLTYPE close() override { return StubCall("IHTMLDocument2::close"); }
   HRESULT STDMETHODCALLTYPE clear() override { return StubCall("IHTMLDocument2::clear"); }
-  HRESULT STDMETHODCALLTYPE queryCommandSupported(BSTR, VARIANT_BOOL *) override { return StubCall("IHTMLDocument2::queryCommandSupported"); }
-  HRESULT STDMETHODCALLTYPE queryCommandEnabled(BSTR, VARIANT_BOOL *) override { return StubCall("IHTMLDocument2::queryCommandEnabled"); }
-  HRESULT STDMETHODCALLTYPE queryCommandState(BSTR, VARIANT_BOOL *) override { return StubCall("IHTMLDocument2::queryCommandState"); }
-  HRESULT STDMETHODCALLTYPE queryCommandIndeterm(BSTR, VARIANT_BOOL *) override { return StubCall("IHTMLDocument2::queryCommandIndeterm"); }
-  HRESULT STDMETHODCALLTYPE queryCommandText(BSTR, BSTR *) override { return StubCall("IHTMLDocument2::queryCommandText"); }
-  HRESULT STDMETHODCALLTYPE queryCommandValue(BSTR, VARIANT *) override { return StubCall("IHTMLDocument2::queryCommandValue"); }
-  HRESULT STDMETHODCALLTYPE execCommand(BSTR, VARIANT_BOOL, VARIANT, VARIANT_BOOL *) override { return StubCall("IHTMLDocument2::execCommand"); }
-  HRESULT STDMETHODCALLTYPE execCommandShowHelp(BSTR, VARIANT_BOOL *) override { return StubCall("IHTMLDocument2::execCommandShowHelp"); }
-  HRESULT STDMETHODCALLTYPE createElement(BSTR, IHTMLElement **) override { return StubCall("IHTMLDocument2::createElement"); }
-  HRESULT STDMETHODCALLTYPE put_onhelp(VARIANT) override { return StubCall("IHTMLDocument2::put_onhelp"); }
-  HRESULT STDMETHODCALLTYPE get_onhelp(VARIANT *) override { return StubCall("IHTMLDocument2::get_onhelp"); }
-  HRESULT STDMETHODCALLTYPE put_onclick(VARIANT) override { return StubCall("IHTMLDocument2::put_onclick"); }
-  HRESULT STDMETHODCALLTYPE get_onclick(VARIANT *) override { return StubCall("IHTMLDocument2::get_onclick"); }
-  HRESULT STDMETHODCALLTYPE put_ondblclick(VARIANT) override { return StubCall("IHTMLDocument2::put_ondblclick"); }
-  HRESULT STDMETHODCALLTYPE get_ondblclick(VARIANT *) override { return StubCall("IHTMLDocument2::get_ondblclick"); }
-  HRESULT STDMETHODCALLTYPE put_onkeyup(VARIANT) override { return StubCall("IHTMLDocument2::put_onkeyup"); }
-  HRESULT STDMETHODCALLTYPE get_onkeyup(VARIANT *) override { return StubCall("IHTMLDocument2::get_onkeyup"); }
-  HRESULT STDMETHODCALLTYPE put_onkeydown(VARIANT) override { return StubCall("IHTMLDocument2::put_onkeydown"); }
-  HRESULT STDMETHODCALLTYPE get_onkeydown(VARIANT *) override { return StubCall("IHTMLDocument2::get_onkeydown"); }
-  HRESULT STDMETHODCALLTYPE put_onkeypress(VARIANT) override { return StubCall("IHTMLDocument2::put_onkeypress"); }
-  HRESULT STDMETHODCALLTYPE get_onkeypress(VARIANT *) override { return StubCall("IHTMLDocument2::get_onkeypress"); }
-  HRESULT STDMETHODCALLTYPE put_onmouseup(VARIANT) override { return StubCall("IHTMLDocument2::put_onmouseup"); }
-  HRESULT STDMETHODCALLTYPE get_onmouseup(VARIANT *) override { return StubCall("IHTMLDocument2::get_onmouseup"); }
-  HRESULT STDMETHODCALLTYPE put_onmousedown(VARIANT) override { return StubCall("IHTMLDocument2::put_onmousedown"); }
-  HRESULT STDMETHODCALLTYPE get_onmousedown(VARIANT *) override { return StubCall("IHTMLDocument2::get_onmousedown"); }
-  HRESULT STDMETHODCALLTYPE put_onmousemove(VARIANT) override { return StubCall("IHTMLDocument2::put_onmousemove"); }
-  HRESULT STDMETHODCALLTYPE get_onmousemove(VARIANT *) override { return StubCall("IHTMLDocument2::get_onmousemove"); }
-  HRESULT STDMETHODCALLTYPE put_onmouseout(VARIANT) override { return StubCall("IHTMLDocument2::put_onmouseout"); }
-  HRESULT STDMETHODCALLTYPE get_onmouseout(VARIANT *) override { return StubCall("IHTMLDocument2::get_onmouseout"); }
-  HRESULT STDMETHODCALLTYPE put_onmouseover(VARIANT) override { return StubCall("IHTMLDocument2::put_onmouseover"); }
-  HRESULT STDMETHODCALLTYPE get_onmouseover(VARIANT *) override { return StubCall("IHTMLDocument2::get_onmouseover"); }
-  HRESULT STDMETHODCALLTYPE put_onreadystatechange(VARIANT) override { return StubCall("IHTMLDocument2::put_onreadystatechange"); }
-  HRESULT STDMETHODCALLTYPE get_onreadystatechange(VARIANT *) override { return StubCall("IHTMLDocument2::get_onreadystatechange"); }
-  HRESULT STDMETHODCALLTYPE put_onafterupdate(VARIANT) override { return StubCall("IHTMLDocument2::put_onafterupdate"); }
-  HRESULT STDMETHODCALLTYPE get_onafterupdate(VARIANT *) override { return StubCall("IHTMLDocument2::get_onafterupdate"); }
-  HRESULT STDMETHODCALLTYPE put_onrowexit(VARIANT) override { return StubCall("IHTMLDocument2::put_onrowexit"); }
-  HRESULT STDMETHODCALLTYPE get_onrowexit(VARIANT *) override { return StubCall("IHTMLDocument2::get_onrowexit"); }
-  HRESULT STDMETHODCALLTYPE put_onrowenter(VARIANT) override { return StubCall("IHTMLDocument2::put_onrowenter"); }
-  HRESULT STDMETHODCALLTYPE get_onrowenter(VARIANT *) override { return StubCall("IHTMLDocument2::get_onrowenter"); }
-  HRESULT STDMETHODCALLTYPE put_ondragstart(VARIANT) override { return StubCall("IHTMLDocument2::put_ondragstart"); }
-  HRESULT STDMETHODCALLTYPE get_ondragstart(VARIANT *) override { return StubCall("IHTMLDocument2::get_ondragstart"); }
-  HRESULT STDMETHODCALLTYPE put_onselectstart(VARIANT) override { return StubCall("IHTMLDocument2::put_onselectstart"); }
-  HRESULT STDMETHODCALLTYPE get_onselectstart(VARIANT *) override { return StubCall("IHTMLDocument2::get_onselectstart"); }
-  HRESULT STDMETHODCALLTYPE elementFromPoint(LONG, LONG, IHTMLElement **) override { return StubCall("IHTMLDocument2::elementFromPoint"); }
-  HRESULT STDMETHODCALLTYPE get_parentWindow(IHTMLWindow2 **) override { return StubCall("IHTMLDocument2::get_parentWindow"); }
-  HRESULT STDMETHODCALLTYPE get_styleSheets(IHTMLStyleSheetsCollection **) override { return StubCall("IHTMLDocument2::get_styleSheets"); }
-  HRESULT STDMETHODCALLTYPE put_onbeforeupdate(VARIANT) override { return StubCall("IHTMLDocument2::put_onbeforeupdate"); }
-  HRESULT STDMETHODCALLTYPE get_onbeforeupdate(VARIANT *) override { return StubCall("IHTMLDocument2::get_onbeforeupdate"); }
-  HRESULT STDMETHODCALLTYPE put_onerrorupdate(VARIANT) override { return StubCall("IHTMLDocument2::put_onerrorupdate"); }
-  HRESULT STDMETHODCALLTYPE get_onerrorupdate(VARIANT *) override { return StubCall("IHTMLDocument2::get_onerrorupdate"); }
-  HRESULT STDMETHODCALLTYPE toString(BSTR *) override { return StubCall("IHTMLDocument2::toString"); }
-  HRESULT STDMETHODCALLTYPE createStyleSheet(BSTR, LONG, IHTMLStyleSheet **) override { return StubCall("IHTMLDocument2::createStyleSheet"); }
+  HRESULT STDMETHODCALLTYPE queryCommandSupported(BSTR, VARIANT_BOOL*) override {
+    return StubCall("IHTMLDocument2::queryCommandSupported");
+  }
+  HRESULT STDMETHODCALLTYPE queryCommandEnabled(BSTR, VARIANT_BOOL*) override {
+    return StubCall("IHTMLDocument2::queryCommandEnabled");
+  }
+  HRESULT STDMETHODCALLTYPE queryCommandState(BSTR, VARIANT_BOOL*) override {
+    return StubCall("IHTMLDocument2::queryCommandState");
+  }
+  HRESULT STDMETHODCALLTYPE queryCommandIndeterm(BSTR, VARIANT_BOOL*) override {
+    return StubCall("IHTMLDocument2::queryCommandIndeterm");
+  }
+  HRESULT STDMETHODCALLTYPE queryCommandText(BSTR, BSTR*) override {
+    return StubCall("IHTMLDocument2::queryCommandText");
+  }
+  HRESULT STDMETHODCALLTYPE queryCommandValue(BSTR, VARIANT*) override {
+    return StubCall("IHTMLDocument2::queryCommandValue");
+  }
+  HRESULT STDMETHODCALLTYPE execCommand(BSTR, VARIANT_BOOL, VARIANT, VARIANT_BOOL*) override {
+    return StubCall("IHTMLDocument2::execCommand");
+  }
+  HRESULT STDMETHODCALLTYPE execCommandShowHelp(BSTR, VARIANT_BOOL*) override {
+    return StubCall("IHTMLDocument2::execCommandShowHelp");
+  }
+  HRESULT STDMETHODCALLTYPE createElement(BSTR, IHTMLElement**) override {
+    return StubCall("IHTMLDocument2::createElement");
+  }
+  HRESULT STDMETHODCALLTYPE put_onhelp(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onhelp");
+  }
+  HRESULT STDMETHODCALLTYPE get_onhelp(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onhelp");
+  }
+  HRESULT STDMETHODCALLTYPE put_onclick(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onclick");
+  }
+  HRESULT STDMETHODCALLTYPE get_onclick(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onclick");
+  }
+  HRESULT STDMETHODCALLTYPE put_ondblclick(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_ondblclick");
+  }
+  HRESULT STDMETHODCALLTYPE get_ondblclick(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_ondblclick");
+  }
+  HRESULT STDMETHODCALLTYPE put_onkeyup(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onkeyup");
+  }
+  HRESULT STDMETHODCALLTYPE get_onkeyup(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onkeyup");
+  }
+  HRESULT STDMETHODCALLTYPE put_onkeydown(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onkeydown");
+  }
+  HRESULT STDMETHODCALLTYPE get_onkeydown(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onkeydown");
+  }
+  HRESULT STDMETHODCALLTYPE put_onkeypress(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onkeypress");
+  }
+  HRESULT STDMETHODCALLTYPE get_onkeypress(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onkeypress");
+  }
+  HRESULT STDMETHODCALLTYPE put_onmouseup(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onmouseup");
+  }
+  HRESULT STDMETHODCALLTYPE get_onmouseup(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onmouseup");
+  }
+  HRESULT STDMETHODCALLTYPE put_onmousedown(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onmousedown");
+  }
+  HRESULT STDMETHODCALLTYPE get_onmousedown(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onmousedown");
+  }
+  HRESULT STDMETHODCALLTYPE put_onmousemove(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onmousemove");
+  }
+  HRESULT STDMETHODCALLTYPE get_onmousemove(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onmousemove");
+  }
+  HRESULT STDMETHODCALLTYPE put_onmouseout(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onmouseout");
+  }
+  HRESULT STDMETHODCALLTYPE get_onmouseout(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onmouseout");
+  }
+  HRESULT STDMETHODCALLTYPE put_onmouseover(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onmouseover");
+  }
+  HRESULT STDMETHODCALLTYPE get_onmouseover(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onmouseover");
+  }
+  HRESULT STDMETHODCALLTYPE put_onreadystatechange(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onreadystatechange");
+  }
+  HRESULT STDMETHODCALLTYPE get_onreadystatechange(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onreadystatechange");
+  }
+  HRESULT STDMETHODCALLTYPE put_onafterupdate(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onafterupdate");
+  }
+  HRESULT STDMETHODCALLTYPE get_onafterupdate(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onafterupdate");
+  }
+  HRESULT STDMETHODCALLTYPE put_onrowexit(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onrowexit");
+  }
+  HRESULT STDMETHODCALLTYPE get_onrowexit(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onrowexit");
+  }
+  HRESULT STDMETHODCALLTYPE put_onrowenter(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onrowenter");
+  }
+  HRESULT STDMETHODCALLTYPE get_onrowenter(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onrowenter");
+  }
+  HRESULT STDMETHODCALLTYPE put_ondragstart(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_ondragstart");
+  }
+  HRESULT STDMETHODCALLTYPE get_ondragstart(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_ondragstart");
+  }
+  HRESULT STDMETHODCALLTYPE put_onselectstart(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onselectstart");
+  }
+  HRESULT STDMETHODCALLTYPE get_onselectstart(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onselectstart");
+  }
+  HRESULT STDMETHODCALLTYPE elementFromPoint(LONG, LONG, IHTMLElement**) override {
+    return StubCall("IHTMLDocument2::elementFromPoint");
+  }
+  HRESULT STDMETHODCALLTYPE get_parentWindow(IHTMLWindow2**) override {
+    return StubCall("IHTMLDocument2::get_parentWindow");
+  }
+  HRESULT STDMETHODCALLTYPE get_styleSheets(IHTMLStyleSheetsCollection**) override {
+    return StubCall("IHTMLDocument2::get_styleSheets");
+  }
+  HRESULT STDMETHODCALLTYPE put_onbeforeupdate(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onbeforeupdate");
+  }
+  HRESULT STDMETHODCALLTYPE get_onbeforeupdate(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onbeforeupdate");
+  }
+  HRESULT STDMETHODCALLTYPE put_onerrorupdate(VARIANT) override {
+    return StubCall("IHTMLDocument2::put_onerrorupdate");
+  }
+  HRESULT STDMETHODCALLTYPE get_onerrorupdate(VARIANT*) override {
+    return StubCall("IHTMLDocument2::get_onerrorupdate");
+  }
+  HRESULT STDMETHODCALLTYPE toString(BSTR*) override {
+    return StubCall("IHTMLDocument2::toString");
+  }
+  HRESULT STDMETHODCALLTYPE createStyleSheet(BSTR, LONG, IHTMLStyleSheet**) override {
+    return StubCall("IHTMLDocument2::createStyleSheet");
+  }
 };
 
 class NotImplHtmlDocument3 : public IHTMLDocument3 {
  public:
-  HRESULT STDMETHODCALLTYPE releaseCapture() override { return StubCall("IHTMLDocument3::releaseCapture"); }
-  HRESULT STDMETHODCALLTYPE recalc(VARIANT_BOOL) override { return StubCall("IHTMLDocument3::recalc"); }
-  HRESULT STDMETHODCALLTYPE createTextNode(BSTR, IHTMLDOMNode **) override { return StubCall("IHTMLDocument3::createTextNode"); }
-  HRESULT STDMETHODCALLTYPE get_documentElement(IHTMLElement **) override { return StubCall("IHTMLDocument3::get_documentElement"); }
-  HRESULT STDMETHODCALLTYPE get_uniqueID(BSTR *) override { return StubCall("IHTMLDocument3::get_uniqueID"); }
-  HRESULT STDMETHODCALLTYPE attachEvent(BSTR, IDispatch *, VARIANT_BOOL *) override { return StubCall("IHTMLDocument3::attachEvent"); }
-  HRESULT STDMETHODCALLTYPE detachEvent(BSTR, IDispatch *) override { return StubCall("IHTMLDocument3::detachEvent"); }
-  HRESULT STDMETHODCALLTYPE put_onrowsdelete(VARIANT) override { return StubCall("IHTMLDocument3::put_onrowsdelete"); }
-  HRESULT STDMETHODCALLTYPE get_onrowsdelete(VARIANT *) override { return StubCall("IHTMLDocument3::get_onrowsdelete"); }
-  HRESULT STDMETHODCALLTYPE put_onrowsinserted(VARIANT) override { return StubCall("IHTMLDocument3::put_onrowsinserted"); }
-  HRESULT STDMETHODCALLTYPE get_onrowsinserted(VARIANT *) override { return StubCall("IHTMLDocument3::get_onrowsinserted"); }
-  HRESULT STDMETHODCALLTYPE put_oncellchange(VARIANT) override { return StubCall("IHTMLDocument3::put_oncellchange"); }
-  HRESULT STDMETHODCALLTYPE get_oncellchange(VARIANT *) override { return StubCall("IHTMLDocument3::get_oncellchange"); }
-  HRESULT STDMETHODCALLTYPE put_ondatasetchanged(VARIANT) override { return StubCall("IHTMLDocument3::put_ondatasetchanged"); }
-  HRESULT STDMETHODCALLTYPE get_ondatasetchanged(VARIANT *) override { return StubCall("IHTMLDocument3::get_ondatasetchanged"); }
-  HRESULT STDMETHODCALLTYPE put_ondataavailable(VARIANT) override { return StubCall("IHTMLDocument3::put_ondataavailable"); }
-  HRESULT STDMETHODCALLTYPE get_ondataavailable(VARIANT *) override { return StubCall("IHTMLDocument3::get_ondataavailable"); }
-  HRESULT STDMETHODCALLTYPE put_ondatasetcomplete(VARIANT) override { return StubCall("IHTMLDocument3::put_ondatasetcomplete"); }
-  HRESULT STDMETHODCALLTYPE get_ondatasetcomplete(VARIANT *) override { return StubCall("IHTMLDocument3::get_ondatasetcomplete"); }
-  HRESULT STDMETHODCALLTYPE put_onpropertychange(VARIANT) override { return StubCall("IHTMLDocument3::put_onpropertychange"); }
-  HRESULT STDMETHODCALLTYPE get_onpropertychange(VARIANT *) override { return StubCall("IHTMLDocument3::get_onpropertychange"); }
+  HRESULT STDMETHODCALLTYPE releaseCapture() override {
+    return StubCall("IHTMLDocument3::releaseCapture");
+  }
+  HRESULT STDMETHODCALLTYPE recalc(VARIANT_BOOL) override {
+    return StubCall("IHTMLDocument3::recalc");
+  }
+  HRESULT STDMETHODCALLTYPE createTextNode(BSTR, IHTMLDOMNode**) override {
+    return StubCall("IHTMLDocument3::createTextNode");
+  }
+  HRESULT STDMETHODCALLTYPE get_documentElement(IHTMLElement**) override {
+    return StubCall("IHTMLDocument3::get_documentElement");
+  }
+  HRESULT STDMETHODCALLTYPE get_uniqueID(BSTR*) override {
+    return StubCall("IHTMLDocument3::get_uniqueID");
+  }
+  HRESULT STDMETHODCALLTYPE attachEvent(BSTR, IDispatch*, VARIANT_BOOL*) override {
+    return StubCall("IHTMLDocument3::attachEvent");
+  }
+  HRESULT STDMETHODCALLTYPE detachEvent(BSTR, IDispatch*) override {
+    return StubCall("IHTMLDocument3::detachEvent");
+  }
+  HRESULT STDMETHODCALLTYPE put_onrowsdelete(VARIANT) override {
+    return StubCall("IHTMLDocument3::put_onrowsdelete");
+  }
+  HRESULT STDMETHODCALLTYPE get_onrowsdelete(VARIANT*) override {
+    return StubCall("IHTMLDocument3::get_onrowsdelete");
+  }
+  HRESULT STDMETHODCALLTYPE put_onrowsinserted(VARIANT) override {
+    return StubCall("IHTMLDocument3::put_onrowsinserted");
+  }
+  HRESULT STDMETHODCALLTYPE get_onrowsinserted(VARIANT*) override {
+    return StubCall("IHTMLDocument3::get_onrowsinserted");
+  }
+  HRESULT STDMETHODCALLTYPE put_oncellchange(VARIANT) override {
+    return StubCall("IHTMLDocument3::put_oncellchange");
+  }
+  HRESULT STDMETHODCALLTYPE get_oncellchange(VARIANT*) override {
+    return StubCall("IHTMLDocument3::get_oncellchange");
+  }
+  HRESULT STDMETHODCALLTYPE put_ondatasetchanged(VARIANT) override {
+    return StubCall("IHTMLDocument3::put_ondatasetchanged");
+  }
+  HRESULT STDMETHODCALLTYPE get_ondatasetchanged(VARIANT*) override {
+    return StubCall("IHTMLDocument3::get_ondatasetchanged");
+  }
+  HRESULT STDMETHODCALLTYPE put_ondataavailable(VARIANT) override {
+    return StubCall("IHTMLDocument3::put_ondataavailable");
+  }
+  HRESULT STDMETHODCALLTYPE get_ondataavailable(VARIANT*) override {
+    return StubCall("IHTMLDocument3::get_ondataavailable");
+  }
+  HRESULT STDMETHODCALLTYPE put_ondatasetcomplete(VARIANT) override {
+    return StubCall("IHTMLDocument3::put_ondatasetcomplete");
+  }
+  HRESULT STDMETHODCALLTYPE get_ondatasetcomplete(VARIANT*) override {
+    return StubCall("IHTMLDocument3::get_ondatasetcomplete");
+  }
+  HRESULT STDMETHODCALLTYPE put_onpropertychange(VARIANT) override {
+    return StubCall("IHTMLDocument3::put_onpropertychange");
+  }
+  HRESULT STDMETHODCALLTYPE get_onpropertychange(VARIANT*) override {
+    return StubCall("IHTMLDocument3::get_onpropertychange");
+  }
   HRESULT STDMETHODCALLTYPE put_dir(BSTR) override { return StubCall("IHTMLDocument3::put_dir"); }
-  HRESULT STDMETHODCALLTYPE get_dir(BSTR *) override { return StubCall("IHTMLDocument3::get_dir"); }
-  HRESULT STDMETHODCALLTYPE put_oncontextmenu(VARIANT) override { return StubCall("IHTMLDocument3::put_oncontextmenu"); }
-  HRESULT STDMETHODCALLTYPE get_oncontextmenu(VARIANT *) override { return StubCall("IHTMLDocument3::get_oncontextmenu"); }
-  HRESULT STDMETHODCALLTYPE put_onstop(VARIANT) override { return StubCall("IHTMLDocument3::put_onstop"); }
-  HRESULT STDMETHODCALLTYPE get_onstop(VARIANT *) override { return StubCall("IHTMLDocument3::get_onstop"); }
-  HRESULT STDMETHODCALLTYPE createDocumentFragment(IHTMLDocument2 **) override { return StubCall("IHTMLDocument3::createDocumentFragment"); }
-  HRESULT STDMETHODCALLTYPE get_parentDocument(IHTMLDocument2 **) override { return StubCall("IHTMLDocument3::get_parentDocument"); }
-  HRESULT STDMETHODCALLTYPE put_enableDownload(VARIANT_BOOL) override { return StubCall("IHTMLDocument3::put_enableDownload"); }
-  HRESULT STDMETHODCALLTYPE get_enableDownload(VARIANT_BOOL *) override { return StubCall("IHTMLDocument3::get_enableDownload"); }
-  HRESULT STDMETHODCALLTYPE put_baseUrl(BSTR) override { return StubCall("IHTMLDocument3::put_baseUrl"); }
-  HRESULT STDMETHODCALLTYPE get_baseUrl(BSTR *) override { return StubCall("IHTMLDocument3::get_baseUrl"); }
-  HRESULT STDMETHODCALLTYPE get_childNodes(IDispatch **) override { return StubCall("IHTMLDocument3::get_childNodes"); }
-  HRESULT STDMETHODCALLTYPE put_inheritStyleSheets(VARIANT_BOOL) override { return StubCall("IHTMLDocument3::put_inheritStyleSheets"); }
-  HRESULT STDMETHODCALLTYPE get_inheritStyleSheets(VARIANT_BOOL *) override { return StubCall("IHTMLDocument3::get_inheritStyleSheets"); }
-  HRESULT STDMETHODCALLTYPE put_onbeforeeditfocus(VARIANT) override { return StubCall("IHTMLDocument3::put_onbeforeeditfocus"); }
-  HRESULT STDMETHODCALLTYPE get_onbeforeeditfocus(VARIANT *) override { return StubCall("IHTMLDocument3::get_onbeforeeditfocus"); }
-  HRESULT STDMETHODCALLTYPE getElementsByName(BSTR, IHTMLElementCollection **) override { return StubCall("IHTMLDocument3::getElementsByName"); }
-  HRESULT STDMETHODCALLTYPE getElementById(BSTR, IHTMLElement **) override { return StubCall("IHTMLDocument3::getElementById"); }
-  HRESULT STDMETHODCALLTYPE getElementsByTagName(BSTR, IHTMLElementCollection **) override { return StubCall("IHTMLDocument3::getElementsByTagName"); }
+  HRESULT STDMETHODCALLTYPE get_dir(BSTR*) override { return StubCall("IHTMLDocument3::get_dir"); }
+  HRESULT STDMETHODCALLTYPE put_oncontextmenu(VARIANT) override {
+    return StubCall("IHTMLDocument3::put_oncontextmenu");
+  }
+  HRESULT STDMETHODCALLTYPE get_oncontextmenu(VARIANT*) override {
+    return StubCall("IHTMLDocument3::get_oncontextmenu");
+  }
+  HRESULT STDMETHODCALLTYPE put_onstop(VARIANT) override {
+    return StubCall("IHTMLDocument3::put_onstop");
+  }
+  HRESULT STDMETHODCALLTYPE get_onstop(VARIANT*) override {
+    return StubCall("IHTMLDocument3::get_onstop");
+  }
+  HRESULT STDMETHODCALLTYPE createDocumentFragment(IHTMLDocument2**) override {
+    return StubCall("IHTMLDocument3::createDocumentFragment");
+  }
+  HRESULT STDMETHODCALLTYPE get_parentDocument(IHTMLDocument2**) override {
+    return StubCall("IHTMLDocument3::get_parentDocument");
+  }
+  HRESULT STDMETHODCALLTYPE put_enableDownload(VARIANT_BOOL) override {
+    return StubCall("IHTMLDocument3::put_enableDownload");
+  }
+  HRESULT STDMETHODCALLTYPE get_enableDownload(VARIANT_BOOL*) override {
+    return StubCall("IHTMLDocument3::get_enableDownload");
+  }
+  HRESULT STDMETHODCALLTYPE put_baseUrl(BSTR) override {
+    return StubCall("IHTMLDocument3::put_baseUrl");
+  }
+  HRESULT STDMETHODCALLTYPE get_baseUrl(BSTR*) override {
+    return StubCall("IHTMLDocument3::get_baseUrl");
+  }
+  HRESULT STDMETHODCALLTYPE get_childNodes(IDispatch**) override {
+    return StubCall("IHTMLDocument3::get_childNodes");
+  }
+  HRESULT STDMETHODCALLTYPE put_inheritStyleSheets(VARIANT_BOOL) override {
+    return StubCall("IHTMLDocument3::put_inheritStyleSheets");
+  }
+  HRESULT STDMETHODCALLTYPE get_inheritStyleSheets(VARIANT_BOOL*) override {
+    return StubCall("IHTMLDocument3::get_inheritStyleSheets");
+  }
+  HRESULT STDMETHODCALLTYPE put_onbeforeeditfocus(VARIANT) override {
+    return StubCall("IHTMLDocument3::put_onbeforeeditfocus");
+  }
+  HRESULT STDMETHODCALLTYPE get_onbeforeeditfocus(VARIANT*) override {
+    return StubCall("IHTMLDocument3::get_onbeforeeditfocus");
+  }
+  HRESULT STDMETHODCALLTYPE getElementsByName(BSTR, IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument3::getElementsByName");
+  }
+  HRESULT STDMETHODCALLTYPE getElementById(BSTR, IHTMLElement**) override {
+    return StubCall("IHTMLDocument3::getElementById");
+  }
+  HRESULT STDMETHODCALLTYPE getElementsByTagName(BSTR, IHTMLElementCollection**) override {
+    return StubCall("IHTMLDocument3::getElementsByTagName");
+  }
 };
 
 class NotImplHtmlElement : public IHTMLElement {
  public:
-  HRESULT STDMETHODCALLTYPE setAttribute(BSTR, VARIANT, LONG) override { return StubCall("IHTMLElement::setAttribute"); }
-  HRESULT STDMETHODCALLTYPE getAttribute(BSTR, LONG, VARIANT *) override { return StubCall("IHTMLElement::getAttribute"); }
-  HRESULT STDMETHODCALLTYPE removeAttribute(BSTR, LONG, VARIANT_BOOL *) override { return StubCall("IHTMLElement::removeAttribute"); }
-  HRESULT STDMETHODCALLTYPE put_className(BSTR) override { return StubCall("IHTMLElement::put_className"); }
-  HRESULT STDMETHODCALLTYPE get_className(BSTR *) override { return StubCall("IHTMLElement::get_className"); }
+  HRESULT STDMETHODCALLTYPE setAttribute(BSTR, VARIANT, LONG) override {
+    return StubCall("IHTMLElement::setAttribute");
+  }
+  HRESULT STDMETHODCALLTYPE getAttribute(BSTR, LONG, VARIANT*) override {
+    return StubCall("IHTMLElement::getAttribute");
+  }
+  HRESULT STDMETHODCALLTYPE removeAttribute(BSTR, LONG, VARIANT_BOOL*) override {
+    return StubCall("IHTMLElement::removeAttribute");
+  }
+  HRESULT STDMETHODCALLTYPE put_className(BSTR) override {
+    return StubCall("IHTMLElement::put_className");
+  }
+  HRESULT STDMETHODCALLTYPE get_className(BSTR*) override {
+    return StubCall("IHTMLElement::get_className");
+  }
   HRESULT STDMETHODCALLTYPE put_id(BSTR) override { return StubCall("IHTMLElement::put_id"); }
-  HRESULT STDMETHODCALLTYPE get_id(BSTR *) override { return StubCall("IHTMLElement::get_id"); }
-  HRESULT STDMETHODCALLTYPE get_tagName(BSTR *) override { return StubCall("IHTMLElement::get_tagName"); }
-  HRESULT STDMETHODCALLTYPE get_parentElement(IHTMLElement **) override { return StubCall("IHTMLElement::get_parentElement"); }
-  HRESULT STDMETHODCALLTYPE get_style(IHTMLStyle **) override { return StubCall("IHTMLElement::get_style"); }
-  HRESULT STDMETHODCALLTYPE put_onhelp(VARIANT) override { return StubCall("IHTMLElement::put_onhelp"); }
-  HRESULT STDMETHODCALLTYPE get_onhelp(VARIANT *) override { return StubCall("IHTMLElement::get_onhelp"); }
-  HRESULT STDMETHODCALLTYPE put_onclick(VARIANT) override { return StubCall("IHTMLElement::put_onclick"); }
-  HRESULT STDMETHODCALLTYPE get_onclick(VARIANT *) override { return StubCall("IHTMLElement::get_onclick"); }
-  HRESULT STDMETHODCALLTYPE put_ondblclick(VARIANT) override { return StubCall("IHTMLElement::put_ondblclick"); }
-  HRESULT STDMETHODCALLTYPE get_ondblclick(VARIANT *) override { return StubCall("IHTMLElement::get_ondblclick"); }
-  HRESULT STDMETHODCALLTYPE put_onkeydown(VARIANT) override { return StubCall("IHTMLElement::put_onkeydown"); }
-  HRESULT STDMETHODCALLTYPE get_onkeydown(VARIANT *) override { return StubCall("IHTMLElement::get_onkeydown"); }
-  HRESULT STDMETHODCALLTYPE put_onkeyup(VARIANT) override { return StubCall("IHTMLElement::put_onkeyup"); }
-  HRESULT STDMETHODCALLTYPE get_onkeyup(VARIANT *) override { return StubCall("IHTMLElement::get_onkeyup"); }
-  HRESULT STDMETHODCALLTYPE put_onkeypress(VARIANT) override { return StubCall("IHTMLElement::put_onkeypress"); }
-  HRESULT STDMETHODCALLTYPE get_onkeypress(VARIANT *) override { return StubCall("IHTMLElement::get_onkeypress"); }
-  HRESULT STDMETHODCALLTYPE put_onmouseout(VARIANT) override { return StubCall("IHTMLElement::put_onmouseout"); }
-  HRESULT STDMETHODCALLTYPE get_onmouseout(VARIANT *) override { return StubCall("IHTMLElement::get_onmouseout"); }
-  HRESULT STDMETHODCALLTYPE put_onmouseover(VARIANT) override { return StubCall("IHTMLElement::put_onmouseover"); }
-  HRESULT STDMETHODCALLTYPE get_onmouseover(VARIANT *) override { return StubCall("IHTMLElement::get_onmouseover"); }
-  HRESULT STDMETHODCALLTYPE put_onmousemove(VARIANT) override { return StubCall("IHTMLElement::put_onmousemove"); }
-  HRESULT STDMETHODCALLTYPE get_onmousemove(VARIANT *) override { return StubCall("IHTMLElement::get_onmousemove"); }
-  HRESULT STDMETHODCALLTYPE put_onmousedown(VARIANT) override { return StubCall("IHTMLElement::put_onmousedown"); }
-  HRESULT STDMETHODCALLTYPE get_onmousedown(VARIANT *) override { return StubCall("IHTMLElement::get_onmousedown"); }
-  HRESULT STDMETHODCALLTYPE put_onmouseup(VARIANT) override { return StubCall("IHTMLElement::put_onmouseup"); }
-  HRESULT STDMETHODCALLTYPE get_onmouseup(VARIANT *) override { return StubCall("IHTMLElement::get_onmouseup"); }
-  HRESULT STDMETHODCALLTYPE get_document(IDispatch **) override { return StubCall("IHTMLElement::get_document"); }
+  HRESULT STDMETHODCALLTYPE get_id(BSTR*) override { return StubCall("IHTMLElement::get_id"); }
+  HRESULT STDMETHODCALLTYPE get_tagName(BSTR*) override {
+    return StubCall("IHTMLElement::get_tagName");
+  }
+  HRESULT STDMETHODCALLTYPE get_parentElement(IHTMLElement**) override {
+    return StubCall("IHTMLElement::get_parentElement");
+  }
+  HRESULT STDMETHODCALLTYPE get_style(IHTMLStyle**) override {
+    return StubCall("IHTMLElement::get_style");
+  }
+  HRESULT STDMETHODCALLTYPE put_onhelp(VARIANT) override {
+    return StubCall("IHTMLElement::put_onhelp");
+  }
+  HRESULT STDMETHODCALLTYPE get_onhelp(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onhelp");
+  }
+  HRESULT STDMETHODCALLTYPE put_onclick(VARIANT) override {
+    return StubCall("IHTMLElement::put_onclick");
+  }
+  HRESULT STDMETHODCALLTYPE get_onclick(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onclick");
+  }
+  HRESULT STDMETHODCALLTYPE put_ondblclick(VARIANT) override {
+    return StubCall("IHTMLElement::put_ondblclick");
+  }
+  HRESULT STDMETHODCALLTYPE get_ondblclick(VARIANT*) override {
+    return StubCall("IHTMLElement::get_ondblclick");
+  }
+  HRESULT STDMETHODCALLTYPE put_onkeydown(VARIANT) override {
+    return StubCall("IHTMLElement::put_onkeydown");
+  }
+  HRESULT STDMETHODCALLTYPE get_onkeydown(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onkeydown");
+  }
+  HRESULT STDMETHODCALLTYPE put_onkeyup(VARIANT) override {
+    return StubCall("IHTMLElement::put_onkeyup");
+  }
+  HRESULT STDMETHODCALLTYPE get_onkeyup(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onkeyup");
+  }
+  HRESULT STDMETHODCALLTYPE put_onkeypress(VARIANT) override {
+    return StubCall("IHTMLElement::put_onkeypress");
+  }
+  HRESULT STDMETHODCALLTYPE get_onkeypress(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onkeypress");
+  }
+  HRESULT STDMETHODCALLTYPE put_onmouseout(VARIANT) override {
+    return StubCall("IHTMLElement::put_onmouseout");
+  }
+  HRESULT STDMETHODCALLTYPE get_onmouseout(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onmouseout");
+  }
+  HRESULT STDMETHODCALLTYPE put_onmouseover(VARIANT) override {
+    return StubCall("IHTMLElement::put_onmouseover");
+  }
+  HRESULT STDMETHODCALLTYPE get_onmouseover(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onmouseover");
+  }
+  HRESULT STDMETHODCALLTYPE put_onmousemove(VARIANT) override {
+    return StubCall("IHTMLElement::put_onmousemove");
+  }
+  HRESULT STDMETHODCALLTYPE get_onmousemove(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onmousemove");
+  }
+  HRESULT STDMETHODCALLTYPE put_onmousedown(VARIANT) override {
+    return StubCall("IHTMLElement::put_onmousedown");
+  }
+  HRESULT STDMETHODCALLTYPE get_onmousedown(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onmousedown");
+  }
+  HRESULT STDMETHODCALLTYPE put_onmouseup(VARIANT) override {
+    return StubCall("IHTMLElement::put_onmouseup");
+  }
+  HRESULT STDMETHODCALLTYPE get_onmouseup(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onmouseup");
+  }
+  HRESULT STDMETHODCALLTYPE get_document(IDispatch**) override {
+    return StubCall("IHTMLElement::get_document");
+  }
   HRESULT STDMETHODCALLTYPE put_title(BSTR) override { return StubCall("IHTMLElement::put_title"); }
-  HRESULT STDMETHODCALLTYPE get_title(BSTR *) override { return StubCall("IHTMLElement::get_title"); }
-  HRESULT STDMETHODCALLTYPE put_language(BSTR) override { return StubCall("IHTMLElement::put_language"); }
-  HRESULT STDMETHODCALLTYPE get_language(BSTR *) override { return StubCall("IHTMLElement::get_language"); }
-  HRESULT STDMETHODCALLTYPE put_onselectstart(VARIANT) override { return StubCall("IHTMLElement::put_onselectstart"); }
-  HRESULT STDMETHODCALLTYPE get_onselectstart(VARIANT *) override { return StubCall("IHTMLElement::get_onselectstart"); }
-  HRESULT STDMETHODCALLTYPE scrollIntoView(VARIANT) override { return StubCall("IHTMLElement::scrollIntoView"); }
-  HRESULT STDMETHODCALLTYPE contains(IHTMLElement *, VARIANT_BOOL *) override { return StubCall("IHTMLElement::contains"); }
-  HRESULT STDMETHODCALLTYPE get_sourceIndex(LONG *) override { return StubCall("IHTMLElement::get_sourceIndex"); }
-  HRESULT STDMETHODCALLTYPE get_recordNumber(VARIANT *) override { return StubCall("IHTMLElement::get_recordNumber"); }
+  HRESULT STDMETHODCALLTYPE get_title(BSTR*) override {
+    return StubCall("IHTMLElement::get_title");
+  }
+  HRESULT STDMETHODCALLTYPE put_language(BSTR) override {
+    return StubCall("IHTMLElement::put_language");
+  }
+  HRESULT STDMETHODCALLTYPE get_language(BSTR*) override {
+    return StubCall("IHTMLElement::get_language");
+  }
+  HRESULT STDMETHODCALLTYPE put_onselectstart(VARIANT) override {
+    return StubCall("IHTMLElement::put_onselectstart");
+  }
+  HRESULT STDMETHODCALLTYPE get_onselectstart(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onselectstart");
+  }
+  HRESULT STDMETHODCALLTYPE scrollIntoView(VARIANT) override {
+    return StubCall("IHTMLElement::scrollIntoView");
+  }
+  HRESULT STDMETHODCALLTYPE contains(IHTMLElement*, VARIANT_BOOL*) override {
+    return StubCall("IHTMLElement::contains");
+  }
+  HRESULT STDMETHODCALLTYPE get_sourceIndex(LONG*) override {
+    return StubCall("IHTMLElement::get_sourceIndex");
+  }
+  HRESULT STDMETHODCALLTYPE get_recordNumber(VARIANT*) override {
+    return StubCall("IHTMLElement::get_recordNumber");
+  }
   HRESULT STDMETHODCALLTYPE put_lang(BSTR) override { return StubCall("IHTMLElement::put_lang"); }
-  HRESULT STDMETHODCALLTYPE get_lang(BSTR *) override { return StubCall("IHTMLElement::get_lang"); }
-  HRESULT STDMETHODCALLTYPE get_offsetLeft(LONG *) override { return StubCall("IHTMLElement::get_offsetLeft"); }
-  HRESULT STDMETHODCALLTYPE get_offsetTop(LONG *) override { return StubCall("IHTMLElement::get_offsetTop"); }
-  HRESULT STDMETHODCALLTYPE get_offsetWidth(LONG *) override { return StubCall("IHTMLElement::get_offsetWidth"); }
-  HRESULT STDMETHODCALLTYPE get_offsetHeight(LONG *) override { return StubCall("IHTMLElement::get_offsetHeight"); }
-  HRESULT STDMETHODCALLTYPE get_offsetParent(IHTMLElement **) override { return StubCall("IHTMLElement::get_offsetParent"); }
-  HRESULT STDMETHODCALLTYPE put_innerHTML(BSTR) override { return StubCall("IHTMLElement::put_innerHTML"); }
-  HRESULT STDMETHODCALLTYPE get_innerHTML(BSTR *) override { return StubCall("IHTMLElement::get_innerHTML"); }
-  HRESULT STDMETHODCALLTYPE put_innerText(BSTR) override { return StubCall("IHTMLElement::put_innerText"); }
-  HRESULT STDMETHODCALLTYPE get_innerText(BSTR *) override { return StubCall("IHTMLElement::get_innerText"); }
-  HRESULT STDMETHODCALLTYPE put_outerHTML(BSTR) override { return StubCall("IHTMLElement::put_outerHTML"); }
-  HRESULT STDMETHODCALLTYPE get_outerHTML(BSTR *) override { return StubCall("IHTMLElement::get_outerHTML"); }
-  HRESULT STDMETHODCALLTYPE put_outerText(BSTR) override { return StubCall("IHTMLElement::put_outerText"); }
-  HRESULT STDMETHODCALLTYPE get_outerText(BSTR *) override { return StubCall("IHTMLElement::get_outerText"); }
-  HRESULT STDMETHODCALLTYPE insertAdjacentHTML(BSTR, BSTR) override { return StubCall("IHTMLElement::insertAdjacentHTML"); }
-  HRESULT STDMETHODCALLTYPE insertAdjacentText(BSTR, BSTR) override { return StubCall("IHTMLElement::insertAdjacentText"); }
-  HRESULT STDMETHODCALLTYPE get_parentTextEdit(IHTMLElement **) override { return StubCall("IHTMLElement::get_parentTextEdit"); }
-  HRESULT STDMETHODCALLTYPE get_isTextEdit(VARIANT_BOOL *) override { return StubCall("IHTMLElement::get_isTextEdit"); }
+  HRESULT STDMETHODCALLTYPE get_lang(BSTR*) override { return StubCall("IHTMLElement::get_lang"); }
+  HRESULT STDMETHODCALLTYPE get_offsetLeft(LONG*) override {
+    return StubCall("IHTMLElement::get_offsetLeft");
+  }
+  HRESULT STDMETHODCALLTYPE get_offsetTop(LONG*) override {
+    return StubCall("IHTMLElement::get_offsetTop");
+  }
+  HRESULT STDMETHODCALLTYPE get_offsetWidth(LONG*) override {
+    return StubCall("IHTMLElement::get_offsetWidth");
+  }
+  HRESULT STDMETHODCALLTYPE get_offsetHeight(LONG*) override {
+    return StubCall("IHTMLElement::get_offsetHeight");
+  }
+  HRESULT STDMETHODCALLTYPE get_offsetParent(IHTMLElement**) override {
+    return StubCall("IHTMLElement::get_offsetParent");
+  }
+  HRESULT STDMETHODCALLTYPE put_innerHTML(BSTR) override {
+    return StubCall("IHTMLElement::put_innerHTML");
+  }
+  HRESULT STDMETHODCALLTYPE get_innerHTML(BSTR*) override {
+    return StubCall("IHTMLElement::get_innerHTML");
+  }
+  HRESULT STDMETHODCALLTYPE put_innerText(BSTR) override {
+    return StubCall("IHTMLElement::put_innerText");
+  }
+  HRESULT STDMETHODCALLTYPE get_innerText(BSTR*) override {
+    return StubCall("IHTMLElement::get_innerText");
+  }
+  HRESULT STDMETHODCALLTYPE put_outerHTML(BSTR) override {
+    return StubCall("IHTMLElement::put_outerHTML");
+  }
+  HRESULT STDMETHODCALLTYPE get_outerHTML(BSTR*) override {
+    return StubCall("IHTMLElement::get_outerHTML");
+  }
+  HRESULT STDMETHODCALLTYPE put_outerText(BSTR) override {
+    return StubCall("IHTMLElement::put_outerText");
+  }
+  HRESULT STDMETHODCALLTYPE get_outerText(BSTR*) override {
+    return StubCall("IHTMLElement::get_outerText");
+  }
+  HRESULT STDMETHODCALLTYPE insertAdjacentHTML(BSTR, BSTR) override {
+    return StubCall("IHTMLElement::insertAdjacentHTML");
+  }
+  HRESULT STDMETHODCALLTYPE insertAdjacentText(BSTR, BSTR) override {
+    return StubCall("IHTMLElement::insertAdjacentText");
+  }
+  HRESULT STDMETHODCALLTYPE get_parentTextEdit(IHTMLElement**) override {
+    return StubCall("IHTMLElement::get_parentTextEdit");
+  }
+  HRESULT STDMETHODCALLTYPE get_isTextEdit(VARIANT_BOOL*) override {
+    return StubCall("IHTMLElement::get_isTextEdit");
+  }
   HRESULT STDMETHODCALLTYPE click() override { return StubCall("IHTMLElement::click"); }
-  HRESULT STDMETHODCALLTYPE get_filters(IHTMLFiltersCollection **) override { return StubCall("IHTMLElement::get_filters"); }
-  HRESULT STDMETHODCALLTYPE put_ondragstart(VARIANT) override { return StubCall("IHTMLElement::put_ondragstart"); }
-  HRESULT STDMETHODCALLTYPE get_ondragstart(VARIANT *) override { return StubCall("IHTMLElement::get_ondragstart"); }
-  HRESULT STDMETHODCALLTYPE toString(BSTR *) override { return StubCall("IHTMLElement::toString"); }
-  HRESULT STDMETHODCALLTYPE put_onbeforeupdate(VARIANT) override { return StubCall("IHTMLElement::put_onbeforeupdate"); }
-  HRESULT STDMETHODCALLTYPE get_onbeforeupdate(VARIANT *) override { return StubCall("IHTMLElement::get_onbeforeupdate"); }
-  HRESULT STDMETHODCALLTYPE put_onafterupdate(VARIANT) override { return StubCall("IHTMLElement::put_onafterupdate"); }
-  HRESULT STDMETHODCALLTYPE get_onafterupdate(VARIANT *) override { return StubCall("IHTMLElement::get_onafterupdate"); }
-  HRESULT STDMETHODCALLTYPE put_onerrorupdate(VARIANT) override { return StubCall("IHTMLElement::put_onerrorupdate"); }
-  HRESULT STDMETHODCALLTYPE get_onerrorupdate(VARIANT *) override { return StubCall("IHTMLElement::get_onerrorupdate"); }
-  HRESULT STDMETHODCALLTYPE put_onrowexit(VARIANT) override { return StubCall("IHTMLElement::put_onrowexit"); }
-  HRESULT STDMETHODCALLTYPE get_onrowexit(VARIANT *) override { return StubCall("IHTMLElement::get_onrowexit"); }
-  HRESULT STDMETHODCALLTYPE put_onrowenter(VARIANT) override { return StubCall("IHTMLElement::put_onrowenter"); }
-  HRESULT STDMETHODCALLTYPE get_onrowenter(VARIANT *) override { return StubCall("IHTMLElement::get_onrowenter"); }
-  HRESULT STDMETHODCALLTYPE put_ondatasetchanged(VARIANT) override { return StubCall("IHTMLElement::put_ondatasetchanged"); }
-  HRESULT STDMETHODCALLTYPE get_ondatasetchanged(VARIANT *) override { return StubCall("IHTMLElement::get_ondatasetchanged"); }
-  HRESULT STDMETHODCALLTYPE put_ondataavailable(VARIANT) override { return StubCall("IHTMLElement::put_ondataavailable"); }
-  HRESULT STDMETHODCALLTYPE get_ondataavailable(VARIANT *) override { return StubCall("IHTMLElement::get_ondataavailable"); }
-  HRESULT STDMETHODCALLTYPE put_ondatasetcomplete(VARIANT) override { return StubCall("IHTMLElement::put_ondatasetcomplete"); }
-  HRESULT STDMETHODCALLTYPE get_ondatasetcomplete(VARIANT *) override { return StubCall("IHTMLElement::get_ondatasetcomplete"); }
-  HRESULT STDMETHODCALLTYPE put_onfilterchange(VARIANT) override { return StubCall("IHTMLElement::put_onfilterchange"); }
-  HRESULT STDMETHODCALLTYPE get_onfilterchange(VARIANT *) override { return StubCall("IHTMLElement::get_onfilterchange"); }
-  HRESULT STDMETHODCALLTYPE get_children(IDispatch **) override { return StubCall("IHTMLElement::get_children"); }
-  HRESULT STDMETHODCALLTYPE get_all(IDispatch **) override { return StubCall("IHTMLElement::get_all"); }
+  HRESULT STDMETHODCALLTYPE get_filters(IHTMLFiltersCollection**) override {
+    return StubCall("IHTMLElement::get_filters");
+  }
+  HRESULT STDMETHODCALLTYPE put_ondragstart(VARIANT) override {
+    return StubCall("IHTMLElement::put_ondragstart");
+  }
+  HRESULT STDMETHODCALLTYPE get_ondragstart(VARIANT*) override {
+    return StubCall("IHTMLElement::get_ondragstart");
+  }
+  HRESULT STDMETHODCALLTYPE toString(BSTR*) override { return StubCall("IHTMLElement::toString"); }
+  HRESULT STDMETHODCALLTYPE put_onbeforeupdate(VARIANT) override {
+    return StubCall("IHTMLElement::put_onbeforeupdate");
+  }
+  HRESULT STDMETHODCALLTYPE get_onbeforeupdate(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onbeforeupdate");
+  }
+  HRESULT STDMETHODCALLTYPE put_onafterupdate(VARIANT) override {
+    return StubCall("IHTMLElement::put_onafterupdate");
+  }
+  HRESULT STDMETHODCALLTYPE get_onafterupdate(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onafterupdate");
+  }
+  HRESULT STDMETHODCALLTYPE put_onerrorupdate(VARIANT) override {
+    return StubCall("IHTMLElement::put_onerrorupdate");
+  }
+  HRESULT STDMETHODCALLTYPE get_onerrorupdate(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onerrorupdate");
+  }
+  HRESULT STDMETHODCALLTYPE put_onrowexit(VARIANT) override {
+    return StubCall("IHTMLElement::put_onrowexit");
+  }
+  HRESULT STDMETHODCALLTYPE get_onrowexit(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onrowexit");
+  }
+  HRESULT STDMETHODCALLTYPE put_onrowenter(VARIANT) override {
+    return StubCall("IHTMLElement::put_onrowenter");
+  }
+  HRESULT STDMETHODCALLTYPE get_onrowenter(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onrowenter");
+  }
+  HRESULT STDMETHODCALLTYPE put_ondatasetchanged(VARIANT) override {
+    return StubCall("IHTMLElement::put_ondatasetchanged");
+  }
+  HRESULT STDMETHODCALLTYPE get_ondatasetchanged(VARIANT*) override {
+    return StubCall("IHTMLElement::get_ondatasetchanged");
+  }
+  HRESULT STDMETHODCALLTYPE put_ondataavailable(VARIANT) override {
+    return StubCall("IHTMLElement::put_ondataavailable");
+  }
+  HRESULT STDMETHODCALLTYPE get_ondataavailable(VARIANT*) override {
+    return StubCall("IHTMLElement::get_ondataavailable");
+  }
+  HRESULT STDMETHODCALLTYPE put_ondatasetcomplete(VARIANT) override {
+    return StubCall("IHTMLElement::put_ondatasetcomplete");
+  }
+  HRESULT STDMETHODCALLTYPE get_ondatasetcomplete(VARIANT*) override {
+    return StubCall("IHTMLElement::get_ondatasetcomplete");
+  }
+  HRESULT STDMETHODCALLTYPE put_onfilterchange(VARIANT) override {
+    return StubCall("IHTMLElement::put_onfilterchange");
+  }
+  HRESULT STDMETHODCALLTYPE get_onfilterchange(VARIANT*) override {
+    return StubCall("IHTMLElement::get_onfilterchange");
+  }
+  HRESULT STDMETHODCALLTYPE get_children(IDispatch**) override {
+    return StubCall("IHTMLElement::get_children");
+  }
+  HRESULT STDMETHODCALLTYPE get_all(IDispatch**) override {
+    return StubCall("IHTMLElement::get_all");
+  }
 };
 
 class NotImplHtmlBodyElement : public IHTMLBodyElement {
  public:
-  HRESULT STDMETHODCALLTYPE put_background(BSTR) override { return StubCall("IHTMLBodyElement::put_background"); }
-  HRESULT STDMETHODCALLTYPE get_background(BSTR *) override { return StubCall("IHTMLBodyElement::get_background"); }
-  HRESULT STDMETHODCALLTYPE put_bgProperties(BSTR) override { return StubCall("IHTMLBodyElement::put_bgProperties"); }
-  HRESULT STDMETHODCALLTYPE get_bgProperties(BSTR *) override { return StubCall("IHTMLBodyElement::get_bgProperties"); }
-  HRESULT STDMETHODCALLTYPE put_leftMargin(VARIANT) override { return StubCall("IHTMLBodyElement::put_leftMargin"); }
-  HRESULT STDMETHODCALLTYPE get_leftMargin(VARIANT *) override { return StubCall("IHTMLBodyElement::get_leftMargin"); }
-  HRESULT STDMETHODCALLTYPE put_topMargin(VARIANT) override { return StubCall("IHTMLBodyElement::put_topMargin"); }
-  HRESULT STDMETHODCALLTYPE get_topMargin(VARIANT *) override { return StubCall("IHTMLBodyElement::get_topMargin"); }
-  HRESULT STDMETHODCALLTYPE put_rightMargin(VARIANT) override { return StubCall("IHTMLBodyElement::put_rightMargin"); }
-  HRESULT STDMETHODCALLTYPE get_rightMargin(VARIANT *) override { return StubCall("IHTMLBodyElement::get_rightMargin"); }
-  HRESULT STDMETHODCALLTYPE put_bottomMargin(VARIANT) override { return StubCall("IHTMLBodyElement::put_bottomMargin"); }
-  HRESULT STDMETHODCALLTYPE get_bottomMargin(VARIANT *) override { return StubCall("IHTMLBodyElement::get_bottomMargin"); }
-  HRESULT STDMETHODCALLTYPE put_noWrap(VARIANT_BOOL) override { return StubCall("IHTMLBodyElement::put_noWrap"); }
-  HRESULT STDMETHODCALLTYPE get_noWrap(VARIANT_BOOL *) override { return StubCall("IHTMLBodyElement::get_noWrap"); }
-  HRESULT STDMETHODCALLTYPE put_bgColor(VARIANT) override { return StubCall("IHTMLBodyElement::put_bgColor"); }
-  HRESULT STDMETHODCALLTYPE get_bgColor(VARIANT *) override { return StubCall("IHTMLBodyElement::get_bgColor"); }
-  HRESULT STDMETHODCALLTYPE put_text(VARIANT) override { return StubCall("IHTMLBodyElement::put_text"); }
-  HRESULT STDMETHODCALLTYPE get_text(VARIANT *) override { return StubCall("IHTMLBodyElement::get_text"); }
-  HRESULT STDMETHODCALLTYPE put_link(VARIANT) override { return StubCall("IHTMLBodyElement::put_link"); }
-  HRESULT STDMETHODCALLTYPE get_link(VARIANT *) override { return StubCall("IHTMLBodyElement::get_link"); }
-  HRESULT STDMETHODCALLTYPE put_vLink(VARIANT) override { return StubCall("IHTMLBodyElement::put_vLink"); }
-  HRESULT STDMETHODCALLTYPE get_vLink(VARIANT *) override { return StubCall("IHTMLBodyElement::get_vLink"); }
-  HRESULT STDMETHODCALLTYPE put_aLink(VARIANT) override { return StubCall("IHTMLBodyElement::put_aLink"); }
-  HRESULT STDMETHODCALLTYPE get_aLink(VARIANT *) override { return StubCall("IHTMLBodyElement::get_aLink"); }
-  HRESULT STDMETHODCALLTYPE put_onload(VARIANT) override { return StubCall("IHTMLBodyElement::put_onload"); }
-  HRESULT STDMETHODCALLTYPE get_onload(VARIANT *) override { return StubCall("IHTMLBodyElement::get_onload"); }
-  HRESULT STDMETHODCALLTYPE put_onunload(VARIANT) override { return StubCall("IHTMLBodyElement::put_onunload"); }
-  HRESULT STDMETHODCALLTYPE get_onunload(VARIANT *) override { return StubCall("IHTMLBodyElement::get_onunload"); }
-  HRESULT STDMETHODCALLTYPE put_scroll(BSTR) override { return StubCall("IHTMLBodyElement::put_scroll"); }
-  HRESULT STDMETHODCALLTYPE get_scroll(BSTR *) override { return StubCall("IHTMLBodyElement::get_scroll"); }
-  HRESULT STDMETHODCALLTYPE put_onselect(VARIANT) override { return StubCall("IHTMLBodyElement::put_onselect"); }
-  HRESULT STDMETHODCALLTYPE get_onselect(VARIANT *) override { return StubCall("IHTMLBodyElement::get_onselect"); }
-  HRESULT STDMETHODCALLTYPE put_onbeforeunload(VARIANT) override { return StubCall("IHTMLBodyElement::put_onbeforeunload"); }
-  HRESULT STDMETHODCALLTYPE get_onbeforeunload(VARIANT *) override { return StubCall("IHTMLBodyElement::get_onbeforeunload"); }
-  HRESULT STDMETHODCALLTYPE createTextRange(IHTMLTxtRange **) override { return StubCall("IHTMLBodyElement::createTextRange"); }
+  HRESULT STDMETHODCALLTYPE put_background(BSTR) override {
+    return StubCall("IHTMLBodyElement::put_background");
+  }
+  HRESULT STDMETHODCALLTYPE get_background(BSTR*) override {
+    return StubCall("IHTMLBodyElement::get_background");
+  }
+  HRESULT STDMETHODCALLTYPE put_bgProperties(BSTR) override {
+    return StubCall("IHTMLBodyElement::put_bgProperties");
+  }
+  HRESULT STDMETHODCALLTYPE get_bgProperties(BSTR*) override {
+    return StubCall("IHTMLBodyElement::get_bgProperties");
+  }
+  HRESULT STDMETHODCALLTYPE put_leftMargin(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_leftMargin");
+  }
+  HRESULT STDMETHODCALLTYPE get_leftMargin(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_leftMargin");
+  }
+  HRESULT STDMETHODCALLTYPE put_topMargin(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_topMargin");
+  }
+  HRESULT STDMETHODCALLTYPE get_topMargin(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_topMargin");
+  }
+  HRESULT STDMETHODCALLTYPE put_rightMargin(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_rightMargin");
+  }
+  HRESULT STDMETHODCALLTYPE get_rightMargin(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_rightMargin");
+  }
+  HRESULT STDMETHODCALLTYPE put_bottomMargin(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_bottomMargin");
+  }
+  HRESULT STDMETHODCALLTYPE get_bottomMargin(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_bottomMargin");
+  }
+  HRESULT STDMETHODCALLTYPE put_noWrap(VARIANT_BOOL) override {
+    return StubCall("IHTMLBodyElement::put_noWrap");
+  }
+  HRESULT STDMETHODCALLTYPE get_noWrap(VARIANT_BOOL*) override {
+    return StubCall("IHTMLBodyElement::get_noWrap");
+  }
+  HRESULT STDMETHODCALLTYPE put_bgColor(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_bgColor");
+  }
+  HRESULT STDMETHODCALLTYPE get_bgColor(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_bgColor");
+  }
+  HRESULT STDMETHODCALLTYPE put_text(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_text");
+  }
+  HRESULT STDMETHODCALLTYPE get_text(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_text");
+  }
+  HRESULT STDMETHODCALLTYPE put_link(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_link");
+  }
+  HRESULT STDMETHODCALLTYPE get_link(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_link");
+  }
+  HRESULT STDMETHODCALLTYPE put_vLink(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_vLink");
+  }
+  HRESULT STDMETHODCALLTYPE get_vLink(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_vLink");
+  }
+  HRESULT STDMETHODCALLTYPE put_aLink(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_aLink");
+  }
+  HRESULT STDMETHODCALLTYPE get_aLink(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_aLink");
+  }
+  HRESULT STDMETHODCALLTYPE put_onload(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_onload");
+  }
+  HRESULT STDMETHODCALLTYPE get_onload(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_onload");
+  }
+  HRESULT STDMETHODCALLTYPE put_onunload(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_onunload");
+  }
+  HRESULT STDMETHODCALLTYPE get_onunload(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_onunload");
+  }
+  HRESULT STDMETHODCALLTYPE put_scroll(BSTR) override {
+    return StubCall("IHTMLBodyElement::put_scroll");
+  }
+  HRESULT STDMETHODCALLTYPE get_scroll(BSTR*) override {
+    return StubCall("IHTMLBodyElement::get_scroll");
+  }
+  HRESULT STDMETHODCALLTYPE put_onselect(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_onselect");
+  }
+  HRESULT STDMETHODCALLTYPE get_onselect(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_onselect");
+  }
+  HRESULT STDMETHODCALLTYPE put_onbeforeunload(VARIANT) override {
+    return StubCall("IHTMLBodyElement::put_onbeforeunload");
+  }
+  HRESULT STDMETHODCALLTYPE get_onbeforeunload(VARIANT*) override {
+    return StubCall("IHTMLBodyElement::get_onbeforeunload");
+  }
+  HRESULT STDMETHODCALLTYPE createTextRange(IHTMLTxtRange**) override {
+    return StubCall("IHTMLBodyElement::createTextRange");
+  }
 };
 
 class NotImplHtmlWindow2 : public IHTMLWindow2 {
  public:
-  HRESULT STDMETHODCALLTYPE item(VARIANT *, VARIANT *) override { return StubCall("IHTMLFramesCollection2::item"); }
-  HRESULT STDMETHODCALLTYPE get_length(LONG *) override { return StubCall("IHTMLFramesCollection2::get_length"); }
-  HRESULT STDMETHODCALLTYPE get_frames(IHTMLFramesCollection2 **) override { return StubCall("IHTMLWindow2::get_frames"); }
-  HRESULT STDMETHODCALLTYPE put_defaultStatus(BSTR) override { return StubCall("IHTMLWindow2::put_defaultStatus"); }
-  HRESULT STDMETHODCALLTYPE get_defaultStatus(BSTR *) override { return StubCall("IHTMLWindow2::get_defaultStatus"); }
-  HRESULT STDMETHODCALLTYPE put_status(BSTR) override { return StubCall("IHTMLWindow2::put_status"); }
-  HRESULT STDMETHODCALLTYPE get_status(BSTR *) override { return StubCall("IHTMLWindow2::get_status"); }
-  HRESULT STDMETHODCALLTYPE setTimeout(BSTR, LONG, VARIANT *, LONG *) override { return StubCall("IHTMLWindow2::setTimeout"); }
-  HRESULT STDMETHODCALLTYPE clearTimeout(LONG) override { return StubCall("IHTMLWindow2::clearTimeout"); }
+  HRESULT STDMETHODCALLTYPE item(VARIANT*, VARIANT*) override {
+    return StubCall("IHTMLFramesCollection2::item");
+  }
+  HRESULT STDMETHODCALLTYPE get_length(LONG*) override {
+    return StubCall("IHTMLFramesCollection2::get_length");
+  }
+  HRESULT STDMETHODCALLTYPE get_frames(IHTMLFramesCollection2**) override {
+    return StubCall("IHTMLWindow2::get_frames");
+  }
+  HRESULT STDMETHODCALLTYPE put_defaultStatus(BSTR) override {
+    return StubCall("IHTMLWindow2::put_defaultStatus");
+  }
+  HRESULT STDMETHODCALLTYPE get_defaultStatus(BSTR*) override {
+    return StubCall("IHTMLWindow2::get_defaultStatus");
+  }
+  HRESULT STDMETHODCALLTYPE put_status(BSTR) override {
+    return StubCall("IHTMLWindow2::put_status");
+  }
+  HRESULT STDMETHODCALLTYPE get_status(BSTR*) override {
+    return StubCall("IHTMLWindow2::get_status");
+  }
+  HRESULT STDMETHODCALLTYPE setTimeout(BSTR, LONG, VARIANT*, LONG*) override {
+    return StubCall("IHTMLWindow2::setTimeout");
+  }
+  HRESULT STDMETHODCALLTYPE clearTimeout(LONG) override {
+    return StubCall("IHTMLWindow2::clearTimeout");
+  }
   HRESULT STDMETHODCALLTYPE alert(BSTR) override { return StubCall("IHTMLWindow2::alert"); }
-  HRESULT STDMETHODCALLTYPE confirm(BSTR, VARIANT_BOOL *) override { return StubCall("IHTMLWindow2::confirm"); }
-  HRESULT STDMETHODCALLTYPE prompt(BSTR, BSTR, VARIANT *) override { return StubCall("IHTMLWindow2::prompt"); }
-  HRESULT STDMETHODCALLTYPE get_Image(IHTMLImageElementFactory **) override { return StubCall("IHTMLWindow2::get_Image"); }
-  HRESULT STDMETHODCALLTYPE get_location(IHTMLLocation **) override { return StubCall("IHTMLWindow2::get_location"); }
-  HRESULT STDMETHODCALLTYPE get_history(IOmHistory **) override { return StubCall("IHTMLWindow2::get_history"); }
+  HRESULT STDMETHODCALLTYPE confirm(BSTR, VARIANT_BOOL*) override {
+    return StubCall("IHTMLWindow2::confirm");
+  }
+  HRESULT STDMETHODCALLTYPE prompt(BSTR, BSTR, VARIANT*) override {
+    return StubCall("IHTMLWindow2::prompt");
+  }
+  HRESULT STDMETHODCALLTYPE get_Image(IHTMLImageElementFactory**) override {
+    return StubCall("IHTMLWindow2::get_Image");
+  }
+  HRESULT STDMETHODCALLTYPE get_location(IHTMLLocation**) override {
+    return StubCall("IHTMLWindow2::get_location");
+  }
+  HRESULT STDMETHODCALLTYPE get_history(IOmHistory**) override {
+    return StubCall("IHTMLWindow2::get_history");
+  }
   HRESULT STDMETHODCALLTYPE close() override { return StubCall("IHTMLWindow2::close"); }
-  HRESULT STDMETHODCALLTYPE put_opener(VARIANT) override { return StubCall("IHTMLWindow2::put_opener"); }
-  HRESULT STDMETHODCALLTYPE get_opener(VARIANT *) override { return StubCall("IHTMLWindow2::get_opener"); }
-  HRESULT STDMETHODCALLTYPE get_navigator(IOmNavigator **) override { return StubCall("IHTMLWindow2::get_navigator"); }
+  HRESULT STDMETHODCALLTYPE put_opener(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_opener");
+  }
+  HRESULT STDMETHODCALLTYPE get_opener(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_opener");
+  }
+  HRESULT STDMETHODCALLTYPE get_navigator(IOmNavigator**) override {
+    return StubCall("IHTMLWindow2::get_navigator");
+  }
   HRESULT STDMETHODCALLTYPE put_name(BSTR) override { return StubCall("IHTMLWindow2::put_name"); }
-  HRESULT STDMETHODCALLTYPE get_name(BSTR *) override { return StubCall("IHTMLWindow2::get_name"); }
-  HRESULT STDMETHODCALLTYPE get_parent(IHTMLWindow2 **) override { return StubCall("IHTMLWindow2::get_parent"); }
-  HRESULT STDMETHODCALLTYPE open(BSTR, BSTR, BSTR, VARIANT_BOOL, IHTMLWindow2 **) override { return StubCall("IHTMLWindow2::open"); }
-  HRESULT STDMETHODCALLTYPE get_self(IHTMLWindow2 **) override { return StubCall("IHTMLWindow2::get_self"); }
-  HRESULT STDMETHODCALLTYPE get_top(IHTMLWindow2 **) override { return StubCall("IHTMLWindow2::get_top"); }
-  HRESULT STDMETHODCALLTYPE get_window(IHTMLWindow2 **) override { return StubCall("IHTMLWindow2::get_window"); }
+  HRESULT STDMETHODCALLTYPE get_name(BSTR*) override { return StubCall("IHTMLWindow2::get_name"); }
+  HRESULT STDMETHODCALLTYPE get_parent(IHTMLWindow2**) override {
+    return StubCall("IHTMLWindow2::get_parent");
+  }
+  HRESULT STDMETHODCALLTYPE open(BSTR, BSTR, BSTR, VARIANT_BOOL, IHTMLWindow2**) override {
+    return StubCall("IHTMLWindow2::open");
+  }
+  HRESULT STDMETHODCALLTYPE get_self(IHTMLWindow2**) override {
+    return StubCall("IHTMLWindow2::get_self");
+  }
+  HRESULT STDMETHODCALLTYPE get_top(IHTMLWindow2**) override {
+    return StubCall("IHTMLWindow2::get_top");
+  }
+  HRESULT STDMETHODCALLTYPE get_window(IHTMLWindow2**) override {
+    return StubCall("IHTMLWindow2::get_window");
+  }
   HRESULT STDMETHODCALLTYPE navigate(BSTR) override { return StubCall("IHTMLWindow2::navigate"); }
-  HRESULT STDMETHODCALLTYPE put_onfocus(VARIANT) override { return StubCall("IHTMLWindow2::put_onfocus"); }
-  HRESULT STDMETHODCALLTYPE get_onfocus(VARIANT *) override { return StubCall("IHTMLWindow2::get_onfocus"); }
-  HRESULT STDMETHODCALLTYPE put_onblur(VARIANT) override { return StubCall("IHTMLWindow2::put_onblur"); }
-  HRESULT STDMETHODCALLTYPE get_onblur(VARIANT *) override { return StubCall("IHTMLWindow2::get_onblur"); }
-  HRESULT STDMETHODCALLTYPE put_onload(VARIANT) override { return StubCall("IHTMLWindow2::put_onload"); }
-  HRESULT STDMETHODCALLTYPE get_onload(VARIANT *) override { return StubCall("IHTMLWindow2::get_onload"); }
-  HRESULT STDMETHODCALLTYPE put_onbeforeunload(VARIANT) override { return StubCall("IHTMLWindow2::put_onbeforeunload"); }
-  HRESULT STDMETHODCALLTYPE get_onbeforeunload(VARIANT *) override { return StubCall("IHTMLWindow2::get_onbeforeunload"); }
-  HRESULT STDMETHODCALLTYPE put_onunload(VARIANT) override { return StubCall("IHTMLWindow2::put_onunload"); }
-  HRESULT STDMETHODCALLTYPE get_onunload(VARIANT *) override { return StubCall("IHTMLWindow2::get_onunload"); }
-  HRESULT STDMETHODCALLTYPE put_onhelp(VARIANT) override { return StubCall("IHTMLWindow2::put_onhelp"); }
-  HRESULT STDMETHODCALLTYPE get_onhelp(VARIANT *) override { return StubCall("IHTMLWindow2::get_onhelp"); }
-  HRESULT STDMETHODCALLTYPE put_onerror(VARIANT) override { return StubCall("IHTMLWindow2::put_onerror"); }
-  HRESULT STDMETHODCALLTYPE get_onerror(VARIANT *) override { return StubCall("IHTMLWindow2::get_onerror"); }
-  HRESULT STDMETHODCALLTYPE put_onresize(VARIANT) override { return StubCall("IHTMLWindow2::put_onresize"); }
-  HRESULT STDMETHODCALLTYPE get_onresize(VARIANT *) override { return StubCall("IHTMLWindow2::get_onresize"); }
-  HRESULT STDMETHODCALLTYPE put_onscroll(VARIANT) override { return StubCall("IHTMLWindow2::put_onscroll"); }
-  HRESULT STDMETHODCALLTYPE get_onscroll(VARIANT *) override { return StubCall("IHTMLWindow2::get_onscroll"); }
-  HRESULT STDMETHODCALLTYPE get_document(IHTMLDocument2 **) override { return StubCall("IHTMLWindow2::get_document"); }
-  HRESULT STDMETHODCALLTYPE get_event(IHTMLEventObj **) override { return StubCall("IHTMLWindow2::get_event"); }
-  HRESULT STDMETHODCALLTYPE get__newEnum(IUnknown **) override { return StubCall("IHTMLWindow2::get__newEnum"); }
-  HRESULT STDMETHODCALLTYPE showModalDialog(BSTR, VARIANT *, VARIANT *, VARIANT *) override { return StubCall("IHTMLWindow2::showModalDialog"); }
-  HRESULT STDMETHODCALLTYPE showHelp(BSTR, VARIANT, BSTR) override { return StubCall("IHTMLWindow2::showHelp"); }
-  HRESULT STDMETHODCALLTYPE get_screen(IHTMLScreen **) override { return StubCall("IHTMLWindow2::get_screen"); }
-  HRESULT STDMETHODCALLTYPE get_Option(IHTMLOptionElementFactory **) override { return StubCall("IHTMLWindow2::get_Option"); }
+  HRESULT STDMETHODCALLTYPE put_onfocus(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_onfocus");
+  }
+  HRESULT STDMETHODCALLTYPE get_onfocus(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_onfocus");
+  }
+  HRESULT STDMETHODCALLTYPE put_onblur(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_onblur");
+  }
+  HRESULT STDMETHODCALLTYPE get_onblur(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_onblur");
+  }
+  HRESULT STDMETHODCALLTYPE put_onload(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_onload");
+  }
+  HRESULT STDMETHODCALLTYPE get_onload(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_onload");
+  }
+  HRESULT STDMETHODCALLTYPE put_onbeforeunload(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_onbeforeunload");
+  }
+  HRESULT STDMETHODCALLTYPE get_onbeforeunload(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_onbeforeunload");
+  }
+  HRESULT STDMETHODCALLTYPE put_onunload(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_onunload");
+  }
+  HRESULT STDMETHODCALLTYPE get_onunload(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_onunload");
+  }
+  HRESULT STDMETHODCALLTYPE put_onhelp(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_onhelp");
+  }
+  HRESULT STDMETHODCALLTYPE get_onhelp(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_onhelp");
+  }
+  HRESULT STDMETHODCALLTYPE put_onerror(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_onerror");
+  }
+  HRESULT STDMETHODCALLTYPE get_onerror(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_onerror");
+  }
+  HRESULT STDMETHODCALLTYPE put_onresize(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_onresize");
+  }
+  HRESULT STDMETHODCALLTYPE get_onresize(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_onresize");
+  }
+  HRESULT STDMETHODCALLTYPE put_onscroll(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_onscroll");
+  }
+  HRESULT STDMETHODCALLTYPE get_onscroll(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_onscroll");
+  }
+  HRESULT STDMETHODCALLTYPE get_document(IHTMLDocument2**) override {
+    return StubCall("IHTMLWindow2::get_document");
+  }
+  HRESULT STDMETHODCALLTYPE get_event(IHTMLEventObj**) override {
+    return StubCall("IHTMLWindow2::get_event");
+  }
+  HRESULT STDMETHODCALLTYPE get__newEnum(IUnknown**) override {
+    return StubCall("IHTMLWindow2::get__newEnum");
+  }
+  HRESULT STDMETHODCALLTYPE showModalDialog(BSTR, VARIANT*, VARIANT*, VARIANT*) override {
+    return StubCall("IHTMLWindow2::showModalDialog");
+  }
+  HRESULT STDMETHODCALLTYPE showHelp(BSTR, VARIANT, BSTR) override {
+    return StubCall("IHTMLWindow2::showHelp");
+  }
+  HRESULT STDMETHODCALLTYPE get_screen(IHTMLScreen**) override {
+    return StubCall("IHTMLWindow2::get_screen");
+  }
+  HRESULT STDMETHODCALLTYPE get_Option(IHTMLOptionElementFactory**) override {
+    return StubCall("IHTMLWindow2::get_Option");
+  }
   HRESULT STDMETHODCALLTYPE focus() override { return StubCall("IHTMLWindow2::focus"); }
-  HRESULT STDMETHODCALLTYPE get_closed(VARIANT_BOOL *) override { return StubCall("IHTMLWindow2::get_closed"); }
+  HRESULT STDMETHODCALLTYPE get_closed(VARIANT_BOOL*) override {
+    return StubCall("IHTMLWindow2::get_closed");
+  }
   HRESULT STDMETHODCALLTYPE blur() override { return StubCall("IHTMLWindow2::blur"); }
   HRESULT STDMETHODCALLTYPE scroll(LONG, LONG) override { return StubCall("IHTMLWindow2::scroll"); }
-  HRESULT STDMETHODCALLTYPE get_clientInformation(IOmNavigator **) override { return StubCall("IHTMLWindow2::get_clientInformation"); }
-  HRESULT STDMETHODCALLTYPE setInterval(BSTR, LONG, VARIANT *, LONG *) override { return StubCall("IHTMLWindow2::setInterval"); }
-  HRESULT STDMETHODCALLTYPE clearInterval(LONG) override { return StubCall("IHTMLWindow2::clearInterval"); }
-  HRESULT STDMETHODCALLTYPE put_offscreenBuffering(VARIANT) override { return StubCall("IHTMLWindow2::put_offscreenBuffering"); }
-  HRESULT STDMETHODCALLTYPE get_offscreenBuffering(VARIANT *) override { return StubCall("IHTMLWindow2::get_offscreenBuffering"); }
-  HRESULT STDMETHODCALLTYPE execScript(BSTR, BSTR, VARIANT *) override { return StubCall("IHTMLWindow2::execScript"); }
-  HRESULT STDMETHODCALLTYPE toString(BSTR *) override { return StubCall("IHTMLWindow2::toString"); }
-  HRESULT STDMETHODCALLTYPE scrollBy(LONG, LONG) override { return StubCall("IHTMLWindow2::scrollBy"); }
-  HRESULT STDMETHODCALLTYPE scrollTo(LONG, LONG) override { return StubCall("IHTMLWindow2::scrollTo"); }
+  HRESULT STDMETHODCALLTYPE get_clientInformation(IOmNavigator**) override {
+    return StubCall("IHTMLWindow2::get_clientInformation");
+  }
+  HRESULT STDMETHODCALLTYPE setInterval(BSTR, LONG, VARIANT*, LONG*) override {
+    return StubCall("IHTMLWindow2::setInterval");
+  }
+  HRESULT STDMETHODCALLTYPE clearInterval(LONG) override {
+    return StubCall("IHTMLWindow2::clearInterval");
+  }
+  HRESULT STDMETHODCALLTYPE put_offscreenBuffering(VARIANT) override {
+    return StubCall("IHTMLWindow2::put_offscreenBuffering");
+  }
+  HRESULT STDMETHODCALLTYPE get_offscreenBuffering(VARIANT*) override {
+    return StubCall("IHTMLWindow2::get_offscreenBuffering");
+  }
+  HRESULT STDMETHODCALLTYPE execScript(BSTR, BSTR, VARIANT*) override {
+    return StubCall("IHTMLWindow2::execScript");
+  }
+  HRESULT STDMETHODCALLTYPE toString(BSTR*) override { return StubCall("IHTMLWindow2::toString"); }
+  HRESULT STDMETHODCALLTYPE scrollBy(LONG, LONG) override {
+    return StubCall("IHTMLWindow2::scrollBy");
+  }
+  HRESULT STDMETHODCALLTYPE scrollTo(LONG, LONG) override {
+    return StubCall("IHTMLWindow2::scrollTo");
+  }
   HRESULT STDMETHODCALLTYPE moveTo(LONG, LONG) override { return StubCall("IHTMLWindow2::moveTo"); }
   HRESULT STDMETHODCALLTYPE moveBy(LONG, LONG) override { return StubCall("IHTMLWindow2::moveBy"); }
-  HRESULT STDMETHODCALLTYPE resizeTo(LONG, LONG) override { return StubCall("IHTMLWindow2::resizeTo"); }
-  HRESULT STDMETHODCALLTYPE resizeBy(LONG, LONG) override { return StubCall("IHTMLWindow2::resizeBy"); }
-  HRESULT STDMETHODCALLTYPE get_external(IDispatch **) override { return StubCall("IHTMLWindow2::get_external"); }
+  HRESULT STDMETHODCALLTYPE resizeTo(LONG, LONG) override {
+    return StubCall("IHTMLWindow2::resizeTo");
+  }
+  HRESULT STDMETHODCALLTYPE resizeBy(LONG, LONG) override {
+    return StubCall("IHTMLWindow2::resizeBy");
+  }
+  HRESULT STDMETHODCALLTYPE get_external(IDispatch**) override {
+    return StubCall("IHTMLWindow2::get_external");
+  }
 };
 
 class NotImplHtmlEventObj : public IHTMLEventObj {
  public:
-  HRESULT STDMETHODCALLTYPE get_srcElement(IHTMLElement **) override { return StubCall("IHTMLEventObj::get_srcElement"); }
-  HRESULT STDMETHODCALLTYPE get_altKey(VARIANT_BOOL *) override { return StubCall("IHTMLEventObj::get_altKey"); }
-  HRESULT STDMETHODCALLTYPE get_ctrlKey(VARIANT_BOOL *) override { return StubCall("IHTMLEventObj::get_ctrlKey"); }
-  HRESULT STDMETHODCALLTYPE get_shiftKey(VARIANT_BOOL *) override { return StubCall("IHTMLEventObj::get_shiftKey"); }
-  HRESULT STDMETHODCALLTYPE put_returnValue(VARIANT) override { return StubCall("IHTMLEventObj::put_returnValue"); }
-  HRESULT STDMETHODCALLTYPE get_returnValue(VARIANT *) override { return StubCall("IHTMLEventObj::get_returnValue"); }
-  HRESULT STDMETHODCALLTYPE put_cancelBubble(VARIANT_BOOL) override { return StubCall("IHTMLEventObj::put_cancelBubble"); }
-  HRESULT STDMETHODCALLTYPE get_cancelBubble(VARIANT_BOOL *) override { return StubCall("IHTMLEventObj::get_cancelBubble"); }
-  HRESULT STDMETHODCALLTYPE get_fromElement(IHTMLElement **) override { return StubCall("IHTMLEventObj::get_fromElement"); }
-  HRESULT STDMETHODCALLTYPE get_toElement(IHTMLElement **) override { return StubCall("IHTMLEventObj::get_toElement"); }
-  HRESULT STDMETHODCALLTYPE put_keyCode(LONG) override { return StubCall("IHTMLEventObj::put_keyCode"); }
-  HRESULT STDMETHODCALLTYPE get_keyCode(LONG *) override { return StubCall("IHTMLEventObj::get_keyCode"); }
-  HRESULT STDMETHODCALLTYPE get_button(LONG *) override { return StubCall("IHTMLEventObj::get_button"); }
-  HRESULT STDMETHODCALLTYPE get_type(BSTR *) override { return StubCall("IHTMLEventObj::get_type"); }
-  HRESULT STDMETHODCALLTYPE get_qualifier(BSTR *) override { return StubCall("IHTMLEventObj::get_qualifier"); }
-  HRESULT STDMETHODCALLTYPE get_reason(LONG *) override { return StubCall("IHTMLEventObj::get_reason"); }
-  HRESULT STDMETHODCALLTYPE get_x(LONG *) override { return StubCall("IHTMLEventObj::get_x"); }
-  HRESULT STDMETHODCALLTYPE get_y(LONG *) override { return StubCall("IHTMLEventObj::get_y"); }
-  HRESULT STDMETHODCALLTYPE get_clientX(LONG *) override { return StubCall("IHTMLEventObj::get_clientX"); }
-  HRESULT STDMETHODCALLTYPE get_clientY(LONG *) override { return StubCall("IHTMLEventObj::get_clientY"); }
-  HRESULT STDMETHODCALLTYPE get_offsetX(LONG *) override { return StubCall("IHTMLEventObj::get_offsetX"); }
-  HRESULT STDMETHODCALLTYPE get_offsetY(LONG *) override { return StubCall("IHTMLEventObj::get_offsetY"); }
-  HRESULT STDMETHODCALLTYPE get_screenX(LONG *) override { return StubCall("IHTMLEventObj::get_screenX"); }
-  HRESULT STDMETHODCALLTYPE get_screenY(LONG *) override { return StubCall("IHTMLEventObj::get_screenY"); }
-  HRESULT STDMETHODCALLTYPE get_srcFilter(IDispatch **) override { return StubCall("IHTMLEventObj::get_srcFilter"); }
+  HRESULT STDMETHODCALLTYPE get_srcElement(IHTMLElement**) override {
+    return StubCall("IHTMLEventObj::get_srcElement");
+  }
+  HRESULT STDMETHODCALLTYPE get_altKey(VARIANT_BOOL*) override {
+    return StubCall("IHTMLEventObj::get_altKey");
+  }
+  HRESULT STDMETHODCALLTYPE get_ctrlKey(VARIANT_BOOL*) override {
+    return StubCall("IHTMLEventObj::get_ctrlKey");
+  }
+  HRESULT STDMETHODCALLTYPE get_shiftKey(VARIANT_BOOL*) override {
+    return StubCall("IHTMLEventObj::get_shiftKey");
+  }
+  HRESULT STDMETHODCALLTYPE put_returnValue(VARIANT) override {
+    return StubCall("IHTMLEventObj::put_returnValue");
+  }
+  HRESULT STDMETHODCALLTYPE get_returnValue(VARIANT*) override {
+    return StubCall("IHTMLEventObj::get_returnValue");
+  }
+  HRESULT STDMETHODCALLTYPE put_cancelBubble(VARIANT_BOOL) override {
+    return StubCall("IHTMLEventObj::put_cancelBubble");
+  }
+  HRESULT STDMETHODCALLTYPE get_cancelBubble(VARIANT_BOOL*) override {
+    return StubCall("IHTMLEventObj::get_cancelBubble");
+  }
+  HRESULT STDMETHODCALLTYPE get_fromElement(IHTMLElement**) override {
+    return StubCall("IHTMLEventObj::get_fromElement");
+  }
+  HRESULT STDMETHODCALLTYPE get_toElement(IHTMLElement**) override {
+    return StubCall("IHTMLEventObj::get_toElement");
+  }
+  HRESULT STDMETHODCALLTYPE put_keyCode(LONG) override {
+    return StubCall("IHTMLEventObj::put_keyCode");
+  }
+  HRESULT STDMETHODCALLTYPE get_keyCode(LONG*) override {
+    return StubCall("IHTMLEventObj::get_keyCode");
+  }
+  HRESULT STDMETHODCALLTYPE get_button(LONG*) override {
+    return StubCall("IHTMLEventObj::get_button");
+  }
+  HRESULT STDMETHODCALLTYPE get_type(BSTR*) override { return StubCall("IHTMLEventObj::get_type"); }
+  HRESULT STDMETHODCALLTYPE get_qualifier(BSTR*) override {
+    return StubCall("IHTMLEventObj::get_qualifier");
+  }
+  HRESULT STDMETHODCALLTYPE get_reason(LONG*) override {
+    return StubCall("IHTMLEventObj::get_reason");
+  }
+  HRESULT STDMETHODCALLTYPE get_x(LONG*) override { return StubCall("IHTMLEventObj::get_x"); }
+  HRESULT STDMETHODCALLTYPE get_y(LONG*) override { return StubCall("IHTMLEventObj::get_y"); }
+  HRESULT STDMETHODCALLTYPE get_clientX(LONG*) override {
+    return StubCall("IHTMLEventObj::get_clientX");
+  }
+  HRESULT STDMETHODCALLTYPE get_clientY(LONG*) override {
+    return StubCall("IHTMLEventObj::get_clientY");
+  }
+  HRESULT STDMETHODCALLTYPE get_offsetX(LONG*) override {
+    return StubCall("IHTMLEventObj::get_offsetX");
+  }
+  HRESULT STDMETHODCALLTYPE get_offsetY(LONG*) override {
+    return StubCall("IHTMLEventObj::get_offsetY");
+  }
+  HRESULT STDMETHODCALLTYPE get_screenX(LONG*) override {
+    return StubCall("IHTMLEventObj::get_screenX");
+  }
+  HRESULT STDMETHODCALLTYPE get_screenY(LONG*) override {
+    return StubCall("IHTMLEventObj::get_screenY");
+  }
+  HRESULT STDMETHODCALLTYPE get_srcFilter(IDispatch**) override {
+    return StubCall("IHTMLEventObj::get_srcFilter");
+  }
 };
-

@@ -35,11 +35,13 @@ std::vector<PlannedEvent> PlanNavigation(const ScriptPage* page, const std::wstr
   }
   plan.push_back(Event(EventKind::NavigateComplete, loadMs, kTopLevel, url));
   // A page without a title shows its address, as the control does.
-  plan.push_back(Event(EventKind::TitleChange, 0, kTopLevel, page && !page->title.empty() ? page->title : url));
+  plan.push_back(Event(EventKind::TitleChange, 0, kTopLevel,
+                       page && !page->title.empty() ? page->title : url));
   if (page) {
     for (size_t i = 0; i < page->frames.size(); ++i) {
       int frame = static_cast<int>(i);
-      for (EventKind k : {EventKind::BeforeNavigate, EventKind::NavigateComplete, EventKind::DocumentComplete})
+      for (EventKind k :
+           {EventKind::BeforeNavigate, EventKind::NavigateComplete, EventKind::DocumentComplete})
         plan.push_back(Event(k, 0, frame, page->frames[i]));
     }
   }

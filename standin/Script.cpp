@@ -20,7 +20,8 @@ void AppendCodePoint(std::wstring& out, std::uint32_t cp) {
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -125,8 +126,10 @@ class Parser {
       page_->frames.push_back(Text(rest));
       return nullptr;
     }
-    if (word == "load") return ParseDelay(rest, page_->loadMs) ? nullptr : "load needs milliseconds";
-    if (word == "hang") return ParseDelay(rest, page_->hangMs) ? nullptr : "hang needs milliseconds";
+    if (word == "load")
+      return ParseDelay(rest, page_->loadMs) ? nullptr : "load needs milliseconds";
+    if (word == "hang")
+      return ParseDelay(rest, page_->hangMs) ? nullptr : "hang needs milliseconds";
     if (word == "error") {
       long status = 0;
       if (!ParseNumber(rest, status)) return "error needs a status number";
@@ -157,7 +160,8 @@ class Parser {
     std::string_view id = NextWord(rest);
     std::string_view what = NextWord(rest);
     if (id.empty() || what.empty()) return "element needs an id and text, html or attr";
-    if (what != "text" && what != "html" && what != "attr") return "element needs text, html or attr";
+    if (what != "text" && what != "html" && what != "attr")
+      return "element needs text, html or attr";
     std::string_view name = what == "attr" ? NextWord(rest) : std::string_view();
     if (what == "attr" && name.empty()) return "attr needs a name";
     ScriptElement& e = ElementById(Utf8ToWide(id));
@@ -191,8 +195,8 @@ class Parser {
   const char* ScriptErrorLine(std::string_view rest) {
     ScriptAction a;
     a.kind = ActionKind::ScriptError;
-    if (!ParseNumber(NextWord(rest), a.errorLine) || !ParseNumber(NextWord(rest), a.errorCharacter) ||
-        !ParseNumber(NextWord(rest), a.errorCode))
+    if (!ParseNumber(NextWord(rest), a.errorLine) ||
+        !ParseNumber(NextWord(rest), a.errorCharacter) || !ParseNumber(NextWord(rest), a.errorCode))
       return "scripterror needs line, character and code numbers";
     a.message = Text(rest);
     return AddAction(std::move(a));
@@ -249,7 +253,11 @@ std::wstring Utf8ToWide(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     auto b = static_cast<unsigned char>(text[i]);
-    size_t extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : 4;
+    size_t extra = b < 0x80           ? 0
+                   : (b >> 5) == 0x6  ? 1
+                   : (b >> 4) == 0xE  ? 2
+                   : (b >> 3) == 0x1E ? 3
+                                      : 4;
     bool ok = extra < 4 && i + extra < text.size();
     std::uint32_t cp = ok ? b & (0x7F >> extra) : 0;
     for (size_t k = 1; ok && k <= extra; ++k) {

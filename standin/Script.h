@@ -21,11 +21,11 @@ enum class ActionKind { NewWindow, ScriptError, Navigate };
 
 struct ScriptAction {
   ActionKind kind = ActionKind::Navigate;
-  int delayMs = 0;  // wait before this action, counted from the previous one
-  std::wstring url;  // NewWindow, Navigate
+  int delayMs = 0;          // wait before this action, counted from the previous one
+  std::wstring url;         // NewWindow, Navigate
   std::uint32_t flags = 0;  // NewWindow: NWMF values
   long errorLine = 0, errorCharacter = 0, errorCode = 0;  // ScriptError
-  std::wstring message;  // ScriptError
+  std::wstring message;                                   // ScriptError
 };
 
 struct ScriptPage {

@@ -18,8 +18,8 @@ Script LoadScriptFromEnvironment() {
   wchar_t path[MAX_PATH];
   DWORD n = GetEnvironmentVariableW(L"VD_STANDIN_SCRIPT", path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return Script();
-  UniqueFileHandle file(
-      CreateFileW(HostPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle file(CreateFileW(HostPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size = {};
   if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMaxScriptBytes) {
     LogCall("script", L"cannot read " + Quoted(path));
@@ -27,7 +27,9 @@ Script LoadScriptFromEnvironment() {
   }
   std::string text(static_cast<size_t>(size.QuadPart), '\0');
   DWORD read = 0;
-  if (!text.empty() && !ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr)) read = 0;
+  if (!text.empty() &&
+      !ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr))
+    read = 0;
   text.resize(read);
   ParsedScript parsed = ParseScript(text);
   for (const ScriptProblem& p : parsed.problems)

@@ -16,19 +16,21 @@
 namespace {
 
 // What the control reports: activate when visible, inside-out, set the client site first.
-constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
-                              OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE |
+                              OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE |
+                              OLEMISC_RECOMPOSEONRESIZE;
 
 std::wstring RectText(LPCRECT r) {
   if (!r) return L"null";
-  return std::to_wstring(r->left) + L"," + std::to_wstring(r->top) + L"," + std::to_wstring(r->right) + L"," +
-         std::to_wstring(r->bottom);
+  return std::to_wstring(r->left) + L"," + std::to_wstring(r->top) + L"," +
+         std::to_wstring(r->right) + L"," + std::to_wstring(r->bottom);
 }
 
 }  // namespace
 
 HRESULT CreateStandinBrowser(REFIID iid, void** out) {
-  ComPtr<StandinBrowser> browser = ComPtr<StandinBrowser>::Attach(new (std::nothrow) StandinBrowser());
+  ComPtr<StandinBrowser> browser =
+      ComPtr<StandinBrowser>::Attach(new (std::nothrow) StandinBrowser());
   if (!browser) return E_OUTOFMEMORY;
   if (browser->RefusesCreation()) {
     LogCall("IClassFactory::CreateInstance", L"refused by the script");
@@ -39,7 +41,8 @@ HRESULT CreateStandinBrowser(REFIID iid, void** out) {
 
 StandinBrowser::StandinBrowser() : script_(LoadScriptFromEnvironment()) {
   events_ = ComPtr<EventConnection>::Attach(new EventConnection(this));
-  if (!timer_.Create([this] { OnTimer(); })) LogCall("StandinBrowser", L"no timer window: no events will fire");
+  if (!timer_.Create([this] { OnTimer(); }))
+    LogCall("StandinBrowser", L"no timer window: no events will fire");
 }
 
 StandinBrowser::~StandinBrowser() {
@@ -60,7 +63,8 @@ HRESULT StandinBrowser::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IOleInPlaceActiveObject*>(this);
   else if (iid == IID_IPersist || iid == IID_IPersistStorage)
     *out = static_cast<IPersistStorage*>(this);
-  else if (iid == IID_IDispatch || iid == IID_IWebBrowser || iid == IID_IWebBrowserApp || iid == IID_IWebBrowser2)
+  else if (iid == IID_IDispatch || iid == IID_IWebBrowser || iid == IID_IWebBrowserApp ||
+           iid == IID_IWebBrowser2)
     *out = static_cast<IWebBrowser2*>(this);
   else if (iid == IID_IConnectionPointContainer)
     *out = static_cast<IConnectionPointContainer*>(this);
@@ -111,16 +115,20 @@ HRESULT StandinBrowser::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
   return StubCall("IOleObject::GetMoniker");
 }
 
-HRESULT StandinBrowser::InitFromData(IDataObject*, BOOL, DWORD) { return StubCall("IOleObject::InitFromData"); }
+HRESULT StandinBrowser::InitFromData(IDataObject*, BOOL, DWORD) {
+  return StubCall("IOleObject::InitFromData");
+}
 
 HRESULT StandinBrowser::GetClipboardData(DWORD, IDataObject** data) {
   if (data) *data = nullptr;
   return StubCall("IOleObject::GetClipboardData");
 }
 
-HRESULT StandinBrowser::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG index, HWND parent, LPCRECT rect) {
-  LogCall("IOleObject::DoVerb", L"verb=" + std::to_wstring(verb) + L" index=" + std::to_wstring(index) +
-                                    L" parent=" + Hex(parent) + L" rect=" + RectText(rect));
+HRESULT StandinBrowser::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG index, HWND parent,
+                               LPCRECT rect) {
+  LogCall("IOleObject::DoVerb", L"verb=" + std::to_wstring(verb) + L" index=" +
+                                    std::to_wstring(index) + L" parent=" + Hex(parent) + L" rect=" +
+                                    RectText(rect));
   switch (verb) {
     case OLEIVERB_INPLACEACTIVATE:
       return InPlaceActivate(site, parent, rect, false);
@@ -136,7 +144,8 @@ HRESULT StandinBrowser::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG inde
   }
 }
 
-HRESULT StandinBrowser::InPlaceActivate(IOleClientSite* site, HWND parent, LPCRECT rect, bool uiActivate) {
+HRESULT StandinBrowser::InPlaceActivate(IOleClientSite* site, HWND parent, LPCRECT rect,
+                                        bool uiActivate) {
   if (!inPlaceSite_) {
     ComPtr<IOleClientSite> host = ComPtr<IOleClientSite>::Copy(site ? site : clientSite_.Get());
     if (!host) return E_INVALIDARG;
@@ -153,7 +162,9 @@ HRESULT StandinBrowser::InPlaceActivate(IOleClientSite* site, HWND parent, LPCRE
     RECT pos = {}, clip = {};
     OLEINPLACEFRAMEINFO info = {};
     info.cb = sizeof(info);
-    if (SUCCEEDED(inPlace->GetWindowContext(frame.Put(), uiWindow.Put(), &pos, &clip, &info)) && !rect) rect = &pos;
+    if (SUCCEEDED(inPlace->GetWindowContext(frame.Put(), uiWindow.Put(), &pos, &clip, &info)) &&
+        !rect)
+      rect = &pos;
     RECT none = {};
     if (!page_.Create(siteWindow, rect ? *rect : none)) {
       inPlace->OnInPlaceDeactivate();
@@ -163,7 +174,8 @@ HRESULT StandinBrowser::InPlaceActivate(IOleClientSite* site, HWND parent, LPCRE
     inPlaceSite_ = std::move(inPlace);
     frame_ = std::move(frame);
     AskHostInfo(host);
-    LogCall("StandinBrowser", L"in place in " + Hex(siteWindow) + L" window=" + Hex(page_.Handle()));
+    LogCall("StandinBrowser",
+            L"in place in " + Hex(siteWindow) + L" window=" + Hex(page_.Handle()));
   } else if (rect) {
     SetObjectRects(rect, rect);
   }
@@ -188,7 +200,8 @@ void StandinBrowser::AskHostInfo(const ComPtr<IOleClientSite>& host) {
   HRESULT hr = ui->GetHostInfo(&info);
   wchar_t flags[16];
   swprintf(flags, 16, L"0x%lX", static_cast<unsigned long>(info.dwFlags));
-  LogCall("IDocHostUIHandler::GetHostInfo", L"answered " + std::to_wstring(hr) + L" flags=" + flags);
+  LogCall("IDocHostUIHandler::GetHostInfo",
+          L"answered " + std::to_wstring(hr) + L" flags=" + flags);
   if (info.pchHostCss) CoTaskMemFree(info.pchHostCss);
   if (info.pchHostNS) CoTaskMemFree(info.pchHostNS);
 }
@@ -196,7 +209,8 @@ void StandinBrowser::AskHostInfo(const ComPtr<IOleClientSite>& host) {
 ComPtr<IDispatch> StandinBrowser::AskExternal() {
   ComPtr<IDocHostUIHandler> ui = clientSite_.As<IDocHostUIHandler>(IID_IDocHostUIHandler);
   ComPtr<IDispatch> external;
-  if (ui && SUCCEEDED(ui->GetExternal(external.Put())) && external) LogCall("IDocHostUIHandler::GetExternal", L"an object");
+  if (ui && SUCCEEDED(ui->GetExternal(external.Put())) && external)
+    LogCall("IDocHostUIHandler::GetExternal", L"an object");
   return external;
 }
 
@@ -261,7 +275,9 @@ HRESULT StandinBrowser::GetMiscStatus(DWORD aspect, DWORD* status) {
   return S_OK;
 }
 
-HRESULT StandinBrowser::SetColorScheme(LOGPALETTE*) { return StubCall("IOleObject::SetColorScheme"); }
+HRESULT StandinBrowser::SetColorScheme(LOGPALETTE*) {
+  return StubCall("IOleObject::SetColorScheme");
+}
 
 // --- IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject ---
 
@@ -272,7 +288,9 @@ HRESULT StandinBrowser::GetWindow(HWND* hwnd) {
   return *hwnd ? S_OK : E_FAIL;
 }
 
-HRESULT StandinBrowser::ContextSensitiveHelp(BOOL) { return StubCall("IOleWindow::ContextSensitiveHelp"); }
+HRESULT StandinBrowser::ContextSensitiveHelp(BOOL) {
+  return StubCall("IOleWindow::ContextSensitiveHelp");
+}
 
 HRESULT StandinBrowser::InPlaceDeactivate() {
   LogCall("IOleInPlaceObject::InPlaceDeactivate");
@@ -298,15 +316,20 @@ HRESULT StandinBrowser::SetObjectRects(LPCRECT pos, LPCRECT clip) {
   LogCall("IOleInPlaceObject::SetObjectRects", RectText(pos) + L" clip=" + RectText(clip));
   if (!pos) return E_POINTER;
   if (page_.Handle())
-    MoveWindow(page_.Handle(), pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top, TRUE);
+    MoveWindow(page_.Handle(), pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top,
+               TRUE);
   return S_OK;
 }
 
-HRESULT StandinBrowser::ReactivateAndUndo() { return StubCall("IOleInPlaceObject::ReactivateAndUndo"); }
+HRESULT StandinBrowser::ReactivateAndUndo() {
+  return StubCall("IOleInPlaceObject::ReactivateAndUndo");
+}
 
 HRESULT StandinBrowser::TranslateAccelerator(LPMSG msg) {
-  LogCall("IOleInPlaceActiveObject::TranslateAccelerator",
-          msg ? L"message=" + std::to_wstring(msg->message) + L" key=" + std::to_wstring(msg->wParam) : L"null");
+  LogCall(
+      "IOleInPlaceActiveObject::TranslateAccelerator",
+      msg ? L"message=" + std::to_wstring(msg->message) + L" key=" + std::to_wstring(msg->wParam)
+          : L"null");
   return S_FALSE;
 }
 
@@ -391,7 +414,8 @@ HRESULT StandinBrowser::Navigate2(VARIANT* url, VARIANT* flags, VARIANT*, VARIAN
 HRESULT StandinBrowser::Refresh() {
   LogCall("IWebBrowser2::Refresh");
   // The control reloads the document without navigation events.
-  if (!locationUrl_.empty()) document_ = HtmlDocument::Make(FindPage(script_, locationUrl_), locationUrl_);
+  if (!locationUrl_.empty())
+    document_ = HtmlDocument::Make(FindPage(script_, locationUrl_), locationUrl_);
   return S_OK;
 }
 
@@ -420,7 +444,8 @@ HRESULT StandinBrowser::get_LocationURL(BSTR* url) {
 
 HRESULT StandinBrowser::get_LocationName(BSTR* name) {
   LogCall("IWebBrowser2::get_LocationName");
-  return OutBstr(document_ && !document_->Title().empty() ? document_->Title() : locationUrl_, name);
+  return OutBstr(document_ && !document_->Title().empty() ? document_->Title() : locationUrl_,
+                 name);
 }
 
 HRESULT StandinBrowser::get_Busy(VARIANT_BOOL* busy) {
@@ -466,7 +491,8 @@ HRESULT StandinBrowser::EnumConnectionPoints(IEnumConnectionPoints** points) {
 
 HRESULT StandinBrowser::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
   bool events = iid == DIID_DWebBrowserEvents2;
-  LogCall("IConnectionPointContainer::FindConnectionPoint", events ? L"DWebBrowserEvents2" : L"other");
+  LogCall("IConnectionPointContainer::FindConnectionPoint",
+          events ? L"DWebBrowserEvents2" : L"other");
   if (!point) return E_POINTER;
   *point = nullptr;
   if (!events) return CONNECT_E_NOCONNECTION;

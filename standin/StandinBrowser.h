@@ -50,8 +50,8 @@ class StandinBrowser final : public IOleObject,
   HRESULT STDMETHODCALLTYPE GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) override;
   HRESULT STDMETHODCALLTYPE InitFromData(IDataObject* data, BOOL creation, DWORD reserved) override;
   HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD reserved, IDataObject** data) override;
-  HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG msg, IOleClientSite* site, LONG index, HWND parent,
-                                   LPCRECT rect) override;
+  HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG msg, IOleClientSite* site, LONG index,
+                                   HWND parent, LPCRECT rect) override;
   HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB** verbs) override;
   HRESULT STDMETHODCALLTYPE Update() override;
   HRESULT STDMETHODCALLTYPE IsUpToDate() override;
@@ -77,7 +77,8 @@ class StandinBrowser final : public IOleObject,
   HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG msg) override;
   HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL activate) override;
   HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL activate) override;
-  HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window, BOOL frame) override;
+  HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window,
+                                         BOOL frame) override;
   HRESULT STDMETHODCALLTYPE EnableModeless(BOOL enable) override;
 
   // IPersistStorage
@@ -92,8 +93,8 @@ class StandinBrowser final : public IOleObject,
   // IWebBrowser2
   HRESULT STDMETHODCALLTYPE Navigate(BSTR url, VARIANT* flags, VARIANT* target, VARIANT* postData,
                                      VARIANT* headers) override;
-  HRESULT STDMETHODCALLTYPE Navigate2(VARIANT* url, VARIANT* flags, VARIANT* target, VARIANT* postData,
-                                      VARIANT* headers) override;
+  HRESULT STDMETHODCALLTYPE Navigate2(VARIANT* url, VARIANT* flags, VARIANT* target,
+                                      VARIANT* postData, VARIANT* headers) override;
   HRESULT STDMETHODCALLTYPE Refresh() override;
   HRESULT STDMETHODCALLTYPE Refresh2(VARIANT* level) override;
   HRESULT STDMETHODCALLTYPE Stop() override;
@@ -140,7 +141,7 @@ class StandinBrowser final : public IOleObject,
   ComPtr<IOleInPlaceSite> inPlaceSite_;
   ComPtr<IOleInPlaceFrame> frame_;
   ComPtr<HtmlDocument> document_;
-  std::vector<ComPtr<IDispatch>> frames_;  // the frames of the page being loaded
+  std::vector<ComPtr<IDispatch>> frames_;    // the frames of the page being loaded
   const ScriptPage* loadingPage_ = nullptr;  // points into script_
   std::wstring loadingUrl_;
   std::wstring locationUrl_;

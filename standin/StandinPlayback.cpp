@@ -116,8 +116,9 @@ void StandinBrowser::FireBeforeNavigate(const PlannedEvent& e) {
   args.RefText(L"");
   args.RefBool(&cancel);
   events_->Fire(DISPID_BEFORENAVIGATE2, args.Params());
-  LogCall("fire BeforeNavigate2", L"frame=" + std::to_wstring(e.frame) + L" " + Quoted(e.url.c_str()) +
-                                      L" cancel=" + std::to_wstring(cancel != VARIANT_FALSE));
+  LogCall("fire BeforeNavigate2", L"frame=" + std::to_wstring(e.frame) + L" " +
+                                      Quoted(e.url.c_str()) + L" cancel=" +
+                                      std::to_wstring(cancel != VARIANT_FALSE));
   // A navigation started by the handler has replaced this one already.
   if (cancel != VARIANT_FALSE && generation == generation_) playback_.CancelNavigation(e.frame);
 }
@@ -133,7 +134,8 @@ void StandinBrowser::FireNavigateComplete(const PlannedEvent& e) {
   EventArgs args;
   args.Dispatch(EventSource(e.frame));
   args.RefText(e.url);
-  LogCall("fire NavigateComplete2", L"frame=" + std::to_wstring(e.frame) + L" " + Quoted(e.url.c_str()));
+  LogCall("fire NavigateComplete2",
+          L"frame=" + std::to_wstring(e.frame) + L" " + Quoted(e.url.c_str()));
   events_->Fire(DISPID_NAVIGATECOMPLETE2, args.Params());
 }
 
@@ -148,7 +150,8 @@ void StandinBrowser::FireDocumentComplete(const PlannedEvent& e) {
   EventArgs args;
   args.Dispatch(EventSource(e.frame));
   args.RefText(e.url);
-  LogCall("fire DocumentComplete", L"frame=" + std::to_wstring(e.frame) + L" " + Quoted(e.url.c_str()));
+  LogCall("fire DocumentComplete",
+          L"frame=" + std::to_wstring(e.frame) + L" " + Quoted(e.url.c_str()));
   events_->Fire(DISPID_DOCUMENTCOMPLETE, args.Params());
 }
 
@@ -192,20 +195,22 @@ void StandinBrowser::FireScriptError(const PlannedEvent& e) {
   }
   const ScriptAction& a = e.action;
   HtmlWindow& window = document_->Window();
-  window.SetEvent(ScriptErrorEvent::Make(a.errorLine, a.errorCharacter, a.errorCode, a.message, locationUrl_));
+  window.SetEvent(
+      ScriptErrorEvent::Make(a.errorLine, a.errorCharacter, a.errorCode, a.message, locationUrl_));
   VARIANT in, out;
   VariantInit(&in);
   VariantInit(&out);
   in.vt = VT_UNKNOWN;
   in.punkVal = ComPtr<IUnknown>::Copy(static_cast<IHTMLDocument2*>(document_.Get())).Detach();
   unsigned generation = generation_;
-  HRESULT hr = host->Exec(&kDocHostCommandHandler, OLECMDID_SHOWSCRIPTERROR, OLECMDEXECOPT_DODEFAULT, &in, &out);
+  HRESULT hr = host->Exec(&kDocHostCommandHandler, OLECMDID_SHOWSCRIPTERROR,
+                          OLECMDEXECOPT_DODEFAULT, &in, &out);
   bool keepRunning = out.vt == VT_BOOL && out.boolVal != VARIANT_FALSE;
   VariantClear(&in);
   VariantClear(&out);
   window.SetEvent(nullptr);
-  LogCall("fire ScriptError", L"line=" + std::to_wstring(a.errorLine) + L" " + Quoted(a.message.c_str()) +
-                                  L" exec=" + std::to_wstring(hr) +
+  LogCall("fire ScriptError", L"line=" + std::to_wstring(a.errorLine) + L" " +
+                                  Quoted(a.message.c_str()) + L" exec=" + std::to_wstring(hr) +
                                   (keepRunning ? L" scripts continue" : L" scripts stop"));
   if (!keepRunning && generation == generation_) playback_.StopScripts();
 }

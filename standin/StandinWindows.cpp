@@ -62,9 +62,9 @@ T* Bound(HWND hwnd, UINT msg, LPARAM lp) {
 
 bool PageWindow::Create(HWND parent, const RECT& rect) {
   Register(kPageClass, Proc, nullptr);
-  window_.Reset(CreateWindowExW(0, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left, rect.top,
-                                rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, ModuleInstance(),
-                                this));
+  window_.Reset(CreateWindowExW(0, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                                rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                                parent, nullptr, ModuleInstance(), this));
   return static_cast<bool>(window_);
 }
 
@@ -86,8 +86,8 @@ void PageWindow::ShowFlash(bool show) {
   }
   if (flash_ || !window_) return;
   Register(kFlashClassName, FlashProc, nullptr);
-  flash_.Reset(CreateWindowExW(0, kFlashClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_.Get(), nullptr,
-                               ModuleInstance(), nullptr));
+  flash_.Reset(CreateWindowExW(0, kFlashClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                               window_.Get(), nullptr, ModuleInstance(), nullptr));
   FitFlash();
 }
 
@@ -150,12 +150,15 @@ LRESULT CALLBACK PageWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 bool TimerWindow::Create(std::function<void()> onTimer) {
   onTimer_ = std::move(onTimer);
   Register(kTimerClass, Proc, nullptr);
-  window_.Reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ModuleInstance(), this));
+  window_.Reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                ModuleInstance(), this));
   return static_cast<bool>(window_);
 }
 
 void TimerWindow::Arm(int ms) {
-  if (window_) SetTimer(window_.Get(), kTimerId, ms < static_cast<int>(USER_TIMER_MINIMUM) ? USER_TIMER_MINIMUM : ms, nullptr);
+  if (window_)
+    SetTimer(window_.Get(), kTimerId,
+             ms < static_cast<int>(USER_TIMER_MINIMUM) ? USER_TIMER_MINIMUM : ms, nullptr);
 }
 
 void TimerWindow::Disarm() {
@@ -174,5 +177,6 @@ LRESULT CALLBACK TimerWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void UnregisterStandinWindowClasses() {
-  for (const wchar_t* name : {kPageClass, kTimerClass, kFlashClassName}) UnregisterClassW(name, ModuleInstance());
+  for (const wchar_t* name : {kPageClass, kTimerClass, kFlashClassName})
+    UnregisterClassW(name, ModuleInstance());
 }

@@ -59,9 +59,9 @@ void CImageButton::Draw(Gdiplus::Graphics& graphics, int mouseX, int mouseY, boo
   Gdiplus::Pen* pen = LookSlot(borderPens, look);
   Gdiplus::Brush* fill = LookSlot(backgroundBrushes, look);
   Gdiplus::Brush* textBrush = LookSlot(textBrushes, look);
-  Gdiplus::Image* image = look == kNormal    ? FirstSet(normalImage)
-                          : look == kHover   ? FirstSet(hoverImage, normalImage)
-                                             : FirstSet(pressedImage, hoverImage, normalImage);
+  Gdiplus::Image* image = look == kNormal  ? FirstSet(normalImage)
+                          : look == kHover ? FirstSet(hoverImage, normalImage)
+                                           : FirstSet(pressedImage, hoverImage, normalImage);
   Gdiplus::Image* chosenIcon = look == kNormal ? FirstSet(icon) : FirstSet(iconHover, icon);
 
   if (fill) {
@@ -80,8 +80,7 @@ void CImageButton::Draw(Gdiplus::Graphics& graphics, int mouseX, int mouseY, boo
   if (pen) DrawBorder(graphics, r, pen);
 }
 
-void CImageButton::DrawImages(Gdiplus::Graphics& graphics, const RECT& r,
-                              Gdiplus::Image* chosen) {
+void CImageButton::DrawImages(Gdiplus::Graphics& graphics, const RECT& r, Gdiplus::Image* chosen) {
   Gdiplus::Image* normal = normalImage.get();
   switch (drawMode) {
     case 3:
@@ -115,10 +114,9 @@ void CImageButton::DrawText(Gdiplus::Graphics& graphics, RECT r, Gdiplus::Brush*
   r.right -= textInsets.right;
   r.bottom -= textInsets.bottom + 1;
   const TextBand band = CaptionBand(r.bottom - r.top, maxTextHeight);
-  const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(r.left),
-                              static_cast<Gdiplus::REAL>(r.top + band.offset),
-                              static_cast<Gdiplus::REAL>(r.right - r.left),
-                              static_cast<Gdiplus::REAL>(band.height));
+  const Gdiplus::RectF layout(
+      static_cast<Gdiplus::REAL>(r.left), static_cast<Gdiplus::REAL>(r.top + band.offset),
+      static_cast<Gdiplus::REAL>(r.right - r.left), static_cast<Gdiplus::REAL>(band.height));
   Gdiplus::StringFormat format;
   SetupCaptionFormat(format, textAlign);
   Gdiplus::Font* font = customFont ? customFont : defaultFont.Get();
@@ -159,8 +157,7 @@ void CImageButton::SetStripImage(int imageId) {
   hoverImage = CropImage(strip, half, half, height);
 }
 
-void CImageButton::SetTextColors(Gdiplus::ARGB normal, Gdiplus::ARGB hover,
-                                 Gdiplus::ARGB pressed) {
+void CImageButton::SetTextColors(Gdiplus::ARGB normal, Gdiplus::ARGB hover, Gdiplus::ARGB pressed) {
   const Gdiplus::ARGB colors[3] = {normal, hover, pressed};
   for (int look = 0; look < 3; ++look) {
     textBrushes[look].reset(colors[look] > 0x00FFFFFF

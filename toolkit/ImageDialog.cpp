@@ -32,8 +32,8 @@ int CImageDialog::ShowModal() {
     (void)shadow->CreatePopup(place.left, place.top);
   }
   // Owned by its shadow, the dialog keeps the shadow just below it.
-  if (!Create(WS_EX_APPWINDOW, nullptr, nullptr, kDialogStyle, place.left, place.top,
-              place.Width(), place.Height(), shadow->GetHwnd())) {
+  if (!Create(WS_EX_APPWINDOW, nullptr, nullptr, kDialogStyle, place.left, place.top, place.Width(),
+              place.Height(), shadow->GetHwnd())) {
     return -1;
   }
   RunModalLoop();

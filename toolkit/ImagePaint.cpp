@@ -233,8 +233,8 @@ void CImagePaint::UpdateLayered() {
   // Under Wine one hand-over of a launcher-sized picture costs about 10 ms,
   // and creating, showing and hovering ask for several equal ones in a row.
   const std::uint64_t hash = frame.Hash();
-  if (shownHwnd_ == hwnd && shownAlpha_ == alpha && shownWidth_ == width && shownHeight_ == height &&
-      shownHash_ == hash) {
+  if (shownHwnd_ == hwnd && shownAlpha_ == alpha && shownWidth_ == width &&
+      shownHeight_ == height && shownHash_ == hash) {
     return;
   }
   RECT window = {};

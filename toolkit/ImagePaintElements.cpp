@@ -24,8 +24,8 @@ Box ToBox(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
-CImageButton* CImagePaint::AddButton(int id, int normalId, int hoverId, int pressedId,
-                                     int fourthId, const RECT& rect) {
+CImageButton* CImagePaint::AddButton(int id, int normalId, int hoverId, int pressedId, int fourthId,
+                                     const RECT& rect) {
   if (CImageButton* existing = FindButton(id)) {
     existing->SetImages(normalId, hoverId, pressedId, fourthId);
     existing->text[0] = L'\0';
@@ -47,8 +47,7 @@ bool CImagePaint::RemoveButton(int id) {
   return EraseById(buttons, id);
 }
 
-CImageStatic* CImagePaint::AddStatic(int imageId, int id, bool edgeSafeStretch,
-                                     const RECT& rect) {
+CImageStatic* CImagePaint::AddStatic(int imageId, int id, bool edgeSafeStretch, const RECT& rect) {
   CImageStatic* target = FindStatic(id);
   if (!target) {
     statics.push_back(std::make_unique<CImageStatic>());
@@ -63,9 +62,7 @@ CImageStatic* CImagePaint::AddStatic(int imageId, int id, bool edgeSafeStretch,
 
 CImageStatic* CImagePaint::FindStatic(int id) const { return FindById(statics, id); }
 
-bool CImagePaint::RemoveStatic(int id) {
-  return EraseById(statics, id);
-}
+bool CImagePaint::RemoveStatic(int id) { return EraseById(statics, id); }
 
 CImageProgressbar* CImagePaint::AddProgressbar(int id, const RECT& rect, int backgroundId,
                                                int fillId) {

@@ -51,17 +51,31 @@ bool CImagePaint::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         mouseY = -1;
       }
       return false;
-    case WM_SETCURSOR: return OnSetCursor();
-    case WM_MOUSEMOVE: StorePoint(lParam); return OnMouseMove();
-    case WM_LBUTTONDOWN: StorePoint(lParam); return OnLeftDown();
-    case WM_LBUTTONUP: StorePoint(lParam); return OnLeftUp();
+    case WM_SETCURSOR:
+      return OnSetCursor();
+    case WM_MOUSEMOVE:
+      StorePoint(lParam);
+      return OnMouseMove();
+    case WM_LBUTTONDOWN:
+      StorePoint(lParam);
+      return OnLeftDown();
+    case WM_LBUTTONUP:
+      StorePoint(lParam);
+      return OnLeftUp();
     case WM_LBUTTONDBLCLK:
       if (GET_Y_LPARAM(lParam) <= kCaptionBandBottom && captionDrag) ToggleMaximize();
       return false;
-    case WM_RBUTTONDOWN: StorePoint(lParam); return OnRightDown();
-    case WM_RBUTTONUP: StorePoint(lParam); return OnRightUp();
-    case WM_MOUSELEAVE: OnMouseLeave(); return false;
-    default: return false;
+    case WM_RBUTTONDOWN:
+      StorePoint(lParam);
+      return OnRightDown();
+    case WM_RBUTTONUP:
+      StorePoint(lParam);
+      return OnRightUp();
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
+      return false;
+    default:
+      return false;
   }
 }
 

@@ -7,9 +7,7 @@
 
 namespace {
 
-int NaturalWidth(const ImagePtr& image) {
-  return image ? static_cast<int>(image->GetWidth()) : 0;
-}
+int NaturalWidth(const ImagePtr& image) { return image ? static_cast<int>(image->GetWidth()) : 0; }
 
 int CentredTop(const RECT& r, Gdiplus::Image* image) {
   return r.top + (r.bottom - r.top - static_cast<int>(image->GetHeight())) / 2;

@@ -1,14 +1,12 @@
 #include "ImageStatic.h"
 
-CImageStatic::CImageStatic()
-    : textBrush(new Gdiplus::SolidBrush(Gdiplus::Color(0xFF000000))) {}
+CImageStatic::CImageStatic() : textBrush(new Gdiplus::SolidBrush(Gdiplus::Color(0xFF000000))) {}
 
 void DrawEdgeSafe(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const Gdiplus::Rect& dest,
                   int sourceWidth, int sourceHeight) {
   Gdiplus::ImageAttributes attributes;
   attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY, Gdiplus::Color(0xFF000000));
-  graphics.DrawImage(image, dest, 0, 0, sourceWidth, sourceHeight, Gdiplus::UnitPixel,
-                     &attributes);
+  graphics.DrawImage(image, dest, 0, 0, sourceWidth, sourceHeight, Gdiplus::UnitPixel, &attributes);
 }
 
 void CImageStatic::Draw(Gdiplus::Graphics& graphics, const RECT& given) {
@@ -29,10 +27,9 @@ void CImageStatic::Draw(Gdiplus::Graphics& graphics, const RECT& given) {
     }
   }
   if (text[0] != L'\0' && textBrush) {
-    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(r.left + textLeftInset),
-                                static_cast<Gdiplus::REAL>(r.top),
-                                static_cast<Gdiplus::REAL>(width),
-                                static_cast<Gdiplus::REAL>(height));
+    const Gdiplus::RectF layout(
+        static_cast<Gdiplus::REAL>(r.left + textLeftInset), static_cast<Gdiplus::REAL>(r.top),
+        static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height));
     Gdiplus::StringFormat format;
     SetupCaptionFormat(format, textAlign);
     graphics.DrawString(text, -1, customFont ? customFont : defaultFont.Get(), layout, &format,

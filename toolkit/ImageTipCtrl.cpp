@@ -60,8 +60,8 @@ SIZE CImageTipCtrl::MeasureTip() {
   Gdiplus::StringFormat format;
   SetupTipFormat(format);
   Gdiplus::RectF box;
-  if (graphics.MeasureString(text, -1, font.get(), Gdiplus::RectF(0, 0, 500, 200), &format,
-                             &box) == Gdiplus::Ok) {
+  if (graphics.MeasureString(text, -1, font.get(), Gdiplus::RectF(0, 0, 500, 200), &format, &box) ==
+      Gdiplus::Ok) {
     size.cx += static_cast<LONG>(box.Width);
     size.cy += static_cast<LONG>(box.Height);
   }
@@ -92,10 +92,9 @@ void CImageTipCtrl::RenderTo(HDC dc, const RECT& c) {
   Gdiplus::StringFormat format;
   SetupTipFormat(format);
   if (font && textBrush) {
-    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(c.left + 2),
-                                static_cast<Gdiplus::REAL>(c.top + 2),
-                                static_cast<Gdiplus::REAL>(width - 4),
-                                static_cast<Gdiplus::REAL>(height - 4));
+    const Gdiplus::RectF layout(
+        static_cast<Gdiplus::REAL>(c.left + 2), static_cast<Gdiplus::REAL>(c.top + 2),
+        static_cast<Gdiplus::REAL>(width - 4), static_cast<Gdiplus::REAL>(height - 4));
     graphics.DrawString(text, -1, font.get(), layout, &format, textBrush.get());
   }
   if (borderPen) {

@@ -54,8 +54,7 @@ ImagePtr LoadPngImage(int id) {
 
 ImagePtr CropImage(Gdiplus::Image* source, int x, int width, int height) {
   if (!source || width <= 0 || height <= 0) return nullptr;
-  std::unique_ptr<Gdiplus::Bitmap> bitmap(
-      new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
   if (bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
   {
     Gdiplus::Graphics graphics(bitmap.get());

@@ -28,14 +28,16 @@ std::optional<std::string> BatchFilePath(std::string_view folder) {
   return path;
 }
 
-std::optional<std::string> BuildSelfDeleteBatchText(std::string_view folder, bool removeEmptyParent) {
+std::optional<std::string> BuildSelfDeleteBatchText(std::string_view folder,
+                                                    bool removeEmptyParent) {
   std::string text = "@echo off\r\nchoice /t 3 /d y /n > nul\r\n";
   text += "@echo off\r\n";
   text += "DEL /F /A /Q " + Quoted(folder) + "\r\n";
   text += "RD /S /Q " + Quoted(folder);
   const auto cut = folder.rfind('\\');
   // A drive root is never removed.
-  if (removeEmptyParent && cut != std::string_view::npos && folder.substr(0, cut).find('\\') != std::string_view::npos) {
+  if (removeEmptyParent && cut != std::string_view::npos &&
+      folder.substr(0, cut).find('\\') != std::string_view::npos) {
     // RD /S takes the batch file with the folder, and the command interpreter
     // then reads no further line, but it runs the rest of a line it has read.
     // RD without /S leaves a folder that is not empty.

@@ -5,7 +5,8 @@
 // verbs may run shell extensions, which need it. Undoes only what it did.
 class ScopedComApartment {
  public:
-  ScopedComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ScopedComApartment()
+      : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
   ~ScopedComApartment() {
     if (SUCCEEDED(result_)) CoUninitialize();
   }

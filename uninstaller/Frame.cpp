@@ -15,16 +15,19 @@ namespace {
 
 constexpr wchar_t kTitleFontFamily[] = L"\x5FAE\x8F6F\x96C5\x9ED1";
 constexpr float kTitleFontPoints = 11.0f;
-constexpr wchar_t kKeepDataLabel[] = L"\x4FDD\x7559\x7528\x6237\x4FE1\x606F\x548C\x76F8\x5173\x6570\x636E";
+constexpr wchar_t kKeepDataLabel[] =
+    L"\x4FDD\x7559\x7528\x6237\x4FE1\x606F\x548C\x76F8\x5173\x6570\x636E";
 // "The uninstall could not start, please try again later."
-constexpr wchar_t kNotStarted[] = L"\x5378\x8F7D\x65E0\x6CD5\x542F\x52A8,\x8BF7\x7A0D\x540E\x518D\x8BD5\x3002";
+constexpr wchar_t kNotStarted[] =
+    L"\x5378\x8F7D\x65E0\x6CD5\x542F\x52A8,\x8BF7\x7A0D\x540E\x518D\x8BD5\x3002";
 
 // GDI+'s generic sans-serif face by name: the header's GenericSansSerif()
 // is not reliable on every GDI+.
 bool GenericSansSerifName(WCHAR (&name)[LF_FACESIZE]) {
   Gdiplus::GpFontFamily* family = nullptr;
   if (Gdiplus::DllExports::GdipGetGenericFontFamilySansSerif(&family) != Gdiplus::Ok) return false;
-  const bool named = Gdiplus::DllExports::GdipGetFamilyName(family, name, LANG_NEUTRAL) == Gdiplus::Ok;
+  const bool named =
+      Gdiplus::DllExports::GdipGetFamilyName(family, name, LANG_NEUTRAL) == Gdiplus::Ok;
   Gdiplus::DllExports::GdipDeleteFontFamily(family);
   return named;
 }
@@ -32,7 +35,8 @@ bool GenericSansSerifName(WCHAR (&name)[LF_FACESIZE]) {
 FontPtr FontOfFamily(const wchar_t* face) {
   Gdiplus::FontFamily family(face);
   if (!family.IsAvailable()) return nullptr;
-  return std::make_unique<Gdiplus::Font>(&family, kTitleFontPoints, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+  return std::make_unique<Gdiplus::Font>(&family, kTitleFontPoints, Gdiplus::FontStyleRegular,
+                                         Gdiplus::UnitPoint);
 }
 
 FontPtr MakeTitleFont() {
@@ -44,7 +48,8 @@ FontPtr MakeTitleFont() {
   // elements' own font found.
   Gdiplus::FontFamily family;
   MakeDefaultFont()->GetFamily(&family);
-  return std::make_unique<Gdiplus::Font>(&family, kTitleFontPoints, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+  return std::make_unique<Gdiplus::Font>(&family, kTitleFontPoints, Gdiplus::FontStyleRegular,
+                                         Gdiplus::UnitPoint);
 }
 
 }  // namespace
@@ -79,23 +84,29 @@ void CFrame::AddElements(int width, const wchar_t* title) {
   strip->anchorRight = 0;
   strip->fixedLeft = 0;
 
-  CImageButton* close = paint.AddButton(CImagePaint::kCloseId, IDP_CLOSE, IDP_CLOSE_HOVER, IDP_CLOSE_PRESSED, IDP_CLOSE,
-                                        RECT{width - 26, 0, width - 1, 25});
+  CImageButton* close =
+      paint.AddButton(CImagePaint::kCloseId, IDP_CLOSE, IDP_CLOSE_HOVER, IDP_CLOSE_PRESSED,
+                      IDP_CLOSE, RECT{width - 26, 0, width - 1, 25});
   close->anchorRight = 1;
 
   paint.AddStatic(IDP_MASCOT, kMascotId, false, RECT{73, 72, 202, 222});
   paint.AddStatic(IDP_BUBBLE, kBubbleId, false, RECT{225, 92, 412, 149});
 
-  paint.AddButton(kKeepDataId, IDP_CHECK_BOX, IDP_CHECK_HOVER, IDP_CHECK_PRESSED, IDP_CHECK_TICKED,
-                  RECT{25, 293, 37, 305})->SetToggled(true);
+  paint
+      .AddButton(kKeepDataId, IDP_CHECK_BOX, IDP_CHECK_HOVER, IDP_CHECK_PRESSED, IDP_CHECK_TICKED,
+                 RECT{25, 293, 37, 305})
+      ->SetToggled(true);
   CImageStatic* label = paint.AddStatic(0, kKeepDataId, false, RECT{40, 290, 240, 310});
   CopyCaption(label->text, kKeepDataLabel);
   label->textAlign = 0;
 
-  paint.AddButton(kContinueId, IDP_CONTINUE, IDP_CONTINUE_HOVER, IDP_CONTINUE_PRESSED, IDP_CONTINUE, RECT{250, 287, 324, 308});
-  paint.AddButton(kCancelId, IDP_CANCEL, IDP_CANCEL_HOVER, IDP_CANCEL_PRESSED, IDP_CANCEL, RECT{335, 287, 409, 308});
+  paint.AddButton(kContinueId, IDP_CONTINUE, IDP_CONTINUE_HOVER, IDP_CONTINUE_PRESSED, IDP_CONTINUE,
+                  RECT{250, 287, 324, 308});
+  paint.AddButton(kCancelId, IDP_CANCEL, IDP_CANCEL_HOVER, IDP_CANCEL_PRESSED, IDP_CANCEL,
+                  RECT{335, 287, 409, 308});
 
-  progressBar_ = paint.AddProgressbar(kProgressId, RECT{32, 280, 403, 284}, IDP_PROGRESS_BACK, IDP_PROGRESS_FILL);
+  progressBar_ = paint.AddProgressbar(kProgressId, RECT{32, 280, 403, 284}, IDP_PROGRESS_BACK,
+                                      IDP_PROGRESS_FILL);
   progressBar_->visible = false;
 }
 

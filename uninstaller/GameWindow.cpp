@@ -47,7 +47,7 @@ bool ConfirmCloseGame(HWND wizard) {
   using uninstall::kGameTitle;
   if (!FindGameWindow(kGameTitle)) return true;
   const std::wstring question = L"<" + std::wstring(kGameTitle) +
-                                L">\x6B63\x5728\x8FD0\x884C,\x662F\x5426\x5173\x95ED<" + kGameTitle +
-                                L">\xFF1F";
+                                L">\x6B63\x5728\x8FD0\x884C,\x662F\x5426\x5173\x95ED<" +
+                                kGameTitle + L">\xFF1F";
   return MessageBoxW(wizard, question.c_str(), kGameTitle, MB_YESNO | MB_ICONINFORMATION) != IDNO;
 }

@@ -45,7 +45,8 @@ Presence PresenceOf(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Presence::Missing : Presence::Other;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Presence::Missing
+                                                                          : Presence::Other;
   }
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? Presence::Folder : Presence::Other;
 }
@@ -89,8 +90,8 @@ bool IsClientInstallation(const std::wstring& folder) {
 std::optional<std::wstring> ChooseInstallTarget(const std::wstring& chosen) {
   const FolderFacts chosenFacts = FactsOf(chosen);
   if (chosenFacts.presence == Presence::Other) return std::nullopt;
-  const bool earlier =
-      chosenFacts.presence == Presence::Folder && uninstall::HoldsOnlyAnInstallation(chosenFacts.entries);
+  const bool earlier = chosenFacts.presence == Presence::Folder &&
+                       uninstall::HoldsOnlyAnInstallation(chosenFacts.entries);
   const std::wstring target = uninstall::InstallTargetFor(chosen, earlier);
   FolderFacts facts = FactsOf(target);
   facts.guardedFolders = GuardedFolders();
@@ -100,8 +101,10 @@ std::optional<std::wstring> ChooseInstallTarget(const std::wstring& chosen) {
 
 bool LiesInMakerFolder(const std::wstring& folder) {
   wchar_t local[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, local, CSIDL_LOCAL_APPDATA, FALSE) || !local[0]) return false;
+  if (!SHGetSpecialFolderPathW(nullptr, local, CSIDL_LOCAL_APPDATA, FALSE) || !local[0])
+    return false;
   const auto maker = uninstall::JoinPath(local, uninstall::kMakerFolderName);
   const std::wstring parent = uninstall::FolderOfModulePath(folder);
-  return maker && !parent.empty() && uninstall::IsSameFolder(PathFormsOf(parent), PathFormsOf(*maker));
+  return maker && !parent.empty() &&
+         uninstall::IsSameFolder(PathFormsOf(parent), PathFormsOf(*maker));
 }

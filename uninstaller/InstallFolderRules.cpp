@@ -7,7 +7,9 @@
 namespace uninstall {
 namespace {
 
-wchar_t Folded(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+wchar_t Folded(wchar_t c) {
+  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 
 // Backslashes only, no trailing ones, ASCII letters folded: Windows compares
 // paths without regard to case.
@@ -34,7 +36,8 @@ bool HasDotComponent(const std::wstring& path) {
   std::size_t start = 0;
   for (;;) {
     const auto end = path.find(L'\\', start);
-    const std::wstring_view part = std::wstring_view(path).substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    const std::wstring_view part = std::wstring_view(path).substr(
+        start, end == std::wstring::npos ? std::wstring::npos : end - start);
     if (part == L"." || part == L"..") return true;
     if (end == std::wstring::npos) return false;
     start = end + 1;
@@ -42,7 +45,8 @@ bool HasDotComponent(const std::wstring& path) {
 }
 
 bool IsFullPath(const std::wstring& path) {
-  return (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') || path.compare(0, 2, L"\\\\") == 0;
+  return (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') ||
+         path.compare(0, 2, L"\\\\") == 0;
 }
 
 bool SameName(std::wstring_view a, std::wstring_view b) {
@@ -122,7 +126,8 @@ bool HoldsOnlyAnInstallation(const std::vector<FolderEntry>& entries) {
 }
 
 bool IsDeletableInstallation(const FolderFacts& facts) {
-  if (facts.presence != Presence::Folder || IsGuardedFolder(facts.folder, facts.guardedFolders)) return false;
+  if (facts.presence != Presence::Folder || IsGuardedFolder(facts.folder, facts.guardedFolders))
+    return false;
   for (const auto& entry : facts.entries) {
     if (!entry.isFolder && SameName(entry.name, kClientExeName)) return true;
   }
@@ -130,7 +135,8 @@ bool IsDeletableInstallation(const FolderFacts& facts) {
 }
 
 std::wstring InstallTargetFor(std::wstring_view chosen, bool chosenHoldsInstallation) {
-  while (!chosen.empty() && (chosen.back() == L'\\' || chosen.back() == L'/')) chosen.remove_suffix(1);
+  while (!chosen.empty() && (chosen.back() == L'\\' || chosen.back() == L'/'))
+    chosen.remove_suffix(1);
   std::wstring target(chosen);
   if (chosenHoldsInstallation) return target;
   const auto cut = chosen.find_last_of(L"\\/");
@@ -144,7 +150,8 @@ bool IsUsableInstallTarget(const FolderFacts& facts) {
   // The uninstaller finds its folder in a 260-character buffer and writes the
   // batch file there.
   std::size_t longestName = 0;
-  for (const wchar_t* name : kInstallationFileNames) longestName = std::max(longestName, std::wstring_view(name).size());
+  for (const wchar_t* name : kInstallationFileNames)
+    longestName = std::max(longestName, std::wstring_view(name).size());
   if (facts.folder.written.size() + 1 + longestName >= kPathCapacity) return false;
   switch (facts.presence) {
     case Presence::Missing:

@@ -13,14 +13,16 @@ namespace {
 
 // Spelt out: the import library keeps its identifiers in one 35 KB table
 // that would all come along with them.
-constexpr CLSID kKnownFolderManager = {0x4df0c730, 0xdf9d, 0x4ae3, {0x91, 0x53, 0xaa, 0x6b, 0x82, 0xe9, 0x79, 0x5a}};
+constexpr CLSID kKnownFolderManager = {
+    0x4df0c730, 0xdf9d, 0x4ae3, {0x91, 0x53, 0xaa, 0x6b, 0x82, 0xe9, 0x79, 0x5a}};
 constexpr IID kKnownFolderManagerInterface = {
     0x8be2d872, 0x86aa, 0x4d47, {0xb7, 0x76, 0x32, 0xcc, 0xa4, 0x0c, 0x70, 0x18}};
 
 // COM for this call only, when the thread had none.
 class ScopedComApartment {
  public:
-  ScopedComApartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ScopedComApartment()
+      : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
   ~ScopedComApartment() {
     if (initialized_) CoUninitialize();
   }
@@ -41,8 +43,8 @@ void Add(std::wstring path, std::vector<std::wstring>* folders) {
 void AddKnownFolders(std::vector<std::wstring>* folders) {
   ScopedComApartment apartment;
   ComPtr<IKnownFolderManager> manager;
-  if (FAILED(CoCreateInstance(kKnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, kKnownFolderManagerInterface,
-                              manager.PutVoid())))
+  if (FAILED(CoCreateInstance(kKnownFolderManager, nullptr, CLSCTX_INPROC_SERVER,
+                              kKnownFolderManagerInterface, manager.PutVoid())))
     return;
   KNOWNFOLDERID* ids = nullptr;
   UINT count = 0;

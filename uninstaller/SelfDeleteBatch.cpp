@@ -16,8 +16,9 @@ std::optional<std::string> ExactAnsi(const std::wstring& text) {
   // Without WC_NO_BEST_FIT_CHARS an "ä" may silently become "a": a path to
   // another folder, reported as exact. UTF-8 loses nothing and takes no flags.
   const bool utf8 = GetACP() == CP_UTF8;
-  const int length = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, text.c_str(), -1, narrow,
-                                         uninstall::kPathCapacity, nullptr, utf8 ? nullptr : &lossy);
+  const int length =
+      WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, text.c_str(), -1, narrow,
+                          uninstall::kPathCapacity, nullptr, utf8 ? nullptr : &lossy);
   if (length <= 1 || lossy) return std::nullopt;
   return std::string(narrow);
 }
@@ -46,5 +47,6 @@ void WriteSelfDeleteBatch(std::string folder, bool removeEmptyParent) {
 
 void HandOverToBatch(const UninstallPlan& plan) {
   if (!plan.installFolderDeletable || !TreeStaysWithin(plan.installFolder)) return;
-  if (auto folder = BatchFolderText(plan.installFolder)) WriteSelfDeleteBatch(*folder, plan.inMakerFolder);
+  if (auto folder = BatchFolderText(plan.installFolder))
+    WriteSelfDeleteBatch(*folder, plan.inMakerFolder);
 }

@@ -7,7 +7,8 @@
 bool CUninstall::InitInstance() {
   const ScopedComApartment com;  // the batch file is started through the shell
   CFrame frame(makeWorkerThread_);
-  if (GetSystemMetrics(SM_CXSCREEN) >= wizard::kClientWidth && GetSystemMetrics(SM_CYSCREEN) >= wizard::kClientHeight) {
+  if (GetSystemMetrics(SM_CXSCREEN) >= wizard::kClientWidth &&
+      GetSystemMetrics(SM_CYSCREEN) >= wizard::kClientHeight) {
     frame.minTrackWidth = wizard::kClientWidth;
     frame.minTrackHeight = wizard::kClientHeight;
   }

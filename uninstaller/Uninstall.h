@@ -5,7 +5,8 @@
 // The uninstaller's application: runs the wizard modally and ends.
 class CUninstall : public CAppManager {
  public:
-  explicit CUninstall(ThreadFactory makeWorkerThread = CreateWorkerThread) : makeWorkerThread_(makeWorkerThread) {}
+  explicit CUninstall(ThreadFactory makeWorkerThread = CreateWorkerThread)
+      : makeWorkerThread_(makeWorkerThread) {}
   bool InitInstance() override;
 
  private:

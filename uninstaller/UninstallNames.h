@@ -18,15 +18,17 @@ inline constexpr char kBatchFileName[] = "korvan_uninstall.bat";
 // earlier installation, and the uninstaller for its own installation.
 inline constexpr const wchar_t* kProgramFileNames[] = {kClientExeName, kUninstallerExeName};
 inline constexpr const wchar_t* kInstallationFileNames[] = {
-    kClientExeName, kUninstallerExeName, kSettingsFileName, L"korvan_uninstall.bat", kKeptReportsFileName,
-    kKeptReportsNewFileName};
+    kClientExeName,          kUninstallerExeName,  kSettingsFileName,
+    L"korvan_uninstall.bat", kKeptReportsFileName, kKeptReportsNewFileName};
 // The folder the installer makes around its default installation folder,
 // below the user's local application data.
 inline constexpr wchar_t kMakerFolderName[] = L"Korvan";
 inline constexpr wchar_t kFeedbackPath[] = L"/htmlcode/304.html";
-inline constexpr wchar_t kUninstallKeyParent[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+inline constexpr wchar_t kUninstallKeyParent[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 inline constexpr wchar_t kCompatibilityKey[] =
-    L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility Assistant\\Persisted";
+    L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility "
+    L"Assistant\\Persisted";
 
 // The worker's frame commands to the wizard, message 2277: wParam 2278 when
 // it is done; wParam 2286 with the percentage in lParam for the progress bar.

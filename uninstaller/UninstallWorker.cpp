@@ -38,7 +38,8 @@ void CloseRunningClient() {
 void DeleteUninstallKey() {
   HKEY raw = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, uninstall::kUninstallKeyParent, 0,
-                    KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS, &raw) != ERROR_SUCCESS)
+                    KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS,
+                    &raw) != ERROR_SUCCESS)
     return;
   UniqueRegistryKey key(raw);
   RegDeleteKeyW(key.Get(), kGameTitle);
@@ -123,7 +124,8 @@ HANDLE CreateWorkerThread(LPTHREAD_START_ROUTINE routine, LPVOID parameter) {
   return CreateThread(nullptr, 0, routine, parameter, 0, nullptr);
 }
 
-bool StartUninstallWorker(UninstallPlan plan, std::shared_ptr<ProgressLink> link, ThreadFactory makeThread) {
+bool StartUninstallWorker(UninstallPlan plan, std::shared_ptr<ProgressLink> link,
+                          ThreadFactory makeThread) {
   auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(plan), std::move(link)});
   UniqueKernelHandle thread(makeThread(UninstallWorker, start.get()));
   if (!thread) return false;

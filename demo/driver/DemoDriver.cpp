@@ -57,25 +57,31 @@ bool ConfirmationOpen(DemoClient& c) { return c.Window(L"korvanbrasko", true) !=
 bool ConfirmationGone(DemoClient& c) { return c.Window(L"korvanbrasko", false) == nullptr; }
 
 bool LauncherAlone(DemoClient& c) {
-  return c.WaitUntil([&] {
-    HWND frame = Frame(c);
-    return c.Window(L"korvan_back", true) && frame && !IsWindowVisible(frame);
-  }, kStageMs);
+  return c.WaitUntil(
+      [&] {
+        HWND frame = Frame(c);
+        return c.Window(L"korvan_back", true) && frame && !IsWindowVisible(frame);
+      },
+      kStageMs);
 }
 
 bool LoginPanel(DemoClient& c) {
-  return c.WaitUntil([&] {
-    HWND frame = Frame(c);
-    return frame && IsWindowVisible(frame) && !IsZoomed(frame);
-  }, kStageMs);
+  return c.WaitUntil(
+      [&] {
+        HWND frame = Frame(c);
+        return frame && IsWindowVisible(frame) && !IsZoomed(frame);
+      },
+      kStageMs);
 }
 
 // Maximized, with the game page's plug-in window inside.
 bool GameMode(DemoClient& c) {
-  return c.WaitUntil([&] {
-    HWND frame = Frame(c);
-    return frame && IsZoomed(frame) && HasDescendant(frame, L"MacromediaFlashPlayerActiveX");
-  }, kStageMs);
+  return c.WaitUntil(
+      [&] {
+        HWND frame = Frame(c);
+        return frame && IsZoomed(frame) && HasDescendant(frame, L"MacromediaFlashPlayerActiveX");
+      },
+      kStageMs);
 }
 
 bool ToolMenu(DemoClient& c) {

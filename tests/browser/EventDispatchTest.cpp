@@ -157,7 +157,12 @@ TEST(EventDispatch, EventsReachTheirCallbacksWithTheirArgumentsInPlace) {
   }
   {
     EventArgs args;  // pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel
-    args.Dispatch(&frame).TextByRef(L"http://game/a").Number(0).Text(L"").Number(0).Text(L"")
+    args.Dispatch(&frame)
+        .TextByRef(L"http://game/a")
+        .Number(0)
+        .Text(L"")
+        .Number(0)
+        .Text(L"")
         .BoolOut(&cancel);
     EXPECT_EQ(Fire(site, DISPID_BEFORENAVIGATE2, args), S_OK);
   }
@@ -167,9 +172,9 @@ TEST(EventDispatch, EventsReachTheirCallbacksWithTheirArgumentsInPlace) {
     EXPECT_EQ(Fire(site, DISPID_NAVIGATECOMPLETE2, args), S_OK);
     EXPECT_EQ(Fire(site, DISPID_DOCUMENTCOMPLETE, args), S_OK);
   }
-  EXPECT_EQ(recorder.calls, (std::vector<std::wstring>{L"title Valdris", L"before http://game/a",
-                                                       L"navigate http://game/b",
-                                                       L"document http://game/b"}));
+  EXPECT_EQ(recorder.calls,
+            (std::vector<std::wstring>{L"title Valdris", L"before http://game/a",
+                                       L"navigate http://game/b", L"document http://game/b"}));
   EXPECT_EQ(cancel, VARIANT_TRUE);
   EXPECT_EQ(recorder.frames, (std::vector<IDispatch*>{&frame, &frame}));
 }
@@ -196,7 +201,11 @@ TEST(EventDispatch, NewWindow3HandsOverSlotCancelFlagsAndBothUrls) {
   IDispatch* newBrowser = nullptr;
   VARIANT_BOOL cancel = VARIANT_FALSE;
   EventArgs args;  // ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl
-  args.DispatchOut(&newBrowser).BoolOut(&cancel).Number(6).Text(L"http://game/ctx").Text(L"http://pay/");
+  args.DispatchOut(&newBrowser)
+      .BoolOut(&cancel)
+      .Number(6)
+      .Text(L"http://game/ctx")
+      .Text(L"http://pay/");
   EXPECT_EQ(Fire(site, DISPID_NEWWINDOW3, args), S_OK);
   EXPECT_EQ(recorder.calls, (std::vector<std::wstring>{L"new 6 http://game/ctx http://pay/"}));
   EXPECT_EQ(recorder.newWindowSlot, &newBrowser);
@@ -262,7 +271,8 @@ TEST(EventDispatch, UnboundCallbacksAndThrowingCallbacksAreSafe) {
 }
 
 TEST(ScriptErrorCommand, AnswersOnlyTheScriptErrorOfTheDocHostGroup) {
-  const GUID docHost = {0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+  const GUID docHost = {
+      0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
   const GUID other = {0x12345678, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
   struct Row {
     const char* name;
@@ -317,7 +327,8 @@ TEST(ExternalObject, LooksNamesUpExactlyInAscendingIdOrder) {
 
 TEST(ExternalObject, AnswersOnlyIUnknownAndIDispatchAndCountsWithoutFreeing) {
   // IID_IDispatchEx; the MinGW import libraries do not carry it.
-  const IID IID_IDispatchEx = {0xa6ef9860, 0xc720, 0x11d0, {0x93, 0x37, 0x00, 0xa0, 0xc9, 0x0d, 0xca, 0xa9}};
+  const IID IID_IDispatchEx = {
+      0xa6ef9860, 0xc720, 0x11d0, {0x93, 0x37, 0x00, 0xa0, 0xc9, 0x0d, 0xca, 0xa9}};
   CImpIDispatch external;
   void* out = reinterpret_cast<void*>(1);
   EXPECT_EQ(external.QueryInterface(IID_IDispatchEx, &out), E_FAIL);
@@ -335,7 +346,8 @@ TEST(ExternalObject, AnswersOnlyIUnknownAndIDispatchAndCountsWithoutFreeing) {
   VARIANT result;
   VariantInit(&result);
   DISPPARAMS none = {};
-  EXPECT_EQ(external.Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr), S_OK);
+  EXPECT_EQ(external.Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+            S_OK);
   EXPECT_EQ(result.vt, VT_EMPTY);
 }
 

@@ -89,7 +89,8 @@ class MyHtmlTest : public ::testing::Test {
     standin_ = std::make_unique<testsupport::StandinSession>(std::wstring(name.begin(), name.end()),
                                                              kScript);
     ASSERT_TRUE(scope_.Registered());
-    ASSERT_TRUE(frame_.Create(0, nullptr, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 900, 700, nullptr));
+    ASSERT_TRUE(
+        frame_.Create(0, nullptr, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 900, 700, nullptr));
     ASSERT_TRUE(thread_.Start());
     html_.Site().onNavigateComplete = [this](const wchar_t* url) { navigated_.Add(url); };
   }
@@ -99,8 +100,9 @@ class MyHtmlTest : public ::testing::Test {
     thread_.Stop();
   }
   void CreateAndWait() {
-    EXPECT_EQ(html_.Create(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 7, 9, 300, 200, frame_.GetHwnd()),
-              nullptr);
+    EXPECT_EQ(
+        html_.Create(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 7, 9, 300, 200, frame_.GetHwnd()),
+        nullptr);
     // Visible only once creation, and with it the control, is complete.
     ASSERT_TRUE(testsupport::PumpUntil([&] {
       return IsWindow(html_.GetHwnd()) && (GetWindowLongW(html_.GetHwnd(), GWL_STYLE) & WS_VISIBLE);
@@ -155,7 +157,8 @@ TEST_F(MyHtmlTest, NavigationsQueuedBeforeTheWindowRunAfterItEachWithItsWholeUrl
   std::vector<std::string> calls;
   for (const std::string& line : standin_->Lines()) {
     if (line.rfind("IOleObject::DoVerb", 0) == 0 || line.rfind("IWebBrowser2::Navigate2", 0) == 0 ||
-        line.rfind("IWebBrowser2::put_Silent", 0) == 0 || line.rfind("IWebBrowser2::Refresh", 0) == 0) {
+        line.rfind("IWebBrowser2::put_Silent", 0) == 0 ||
+        line.rfind("IWebBrowser2::Refresh", 0) == 0) {
       calls.push_back(line.substr(0, line.find(' ')));
     }
   }
@@ -164,7 +167,10 @@ TEST_F(MyHtmlTest, NavigationsQueuedBeforeTheWindowRunAfterItEachWithItsWholeUrl
                                              "IWebBrowser2::Refresh"}));
   ASSERT_EQ(standin_->Navigations().size(), 2u);
   EXPECT_EQ(standin_->Navigations()[1].size(), longUrl.size());
-  EXPECT_EQ(standin_->LinesStartingWith("IWebBrowser2::Navigate2 \"http://game/first.html\" flags=2").size(), 1u);
+  EXPECT_EQ(
+      standin_->LinesStartingWith("IWebBrowser2::Navigate2 \"http://game/first.html\" flags=2")
+          .size(),
+      1u);
 }
 
 TEST_F(MyHtmlTest, EscAndF10AreForwardedInGameModeOnlyAndStillDispatched) {
@@ -256,7 +262,9 @@ TEST_F(MyHtmlTest, Message5577With100NavigatesToTheLandingPage) {
   SendMessageW(html_.GetHwnd(), kNavigateLandingMessage, kNavigateLandingParam, 0);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return navigated_.Count() > 0; }));
   EXPECT_EQ(navigated_.Values()[0], L"http://game/wd/index.html?runcount=3");
-  EXPECT_EQ(standin_->LinesStartingWith("IWebBrowser2::Navigate2 \"http://game/wd/index.html?runcount=3\" flags=2")
+  EXPECT_EQ(standin_
+                ->LinesStartingWith(
+                    "IWebBrowser2::Navigate2 \"http://game/wd/index.html?runcount=3\" flags=2")
                 .size(),
             1u);
 }

@@ -55,9 +55,8 @@ class StandinSiteTest : public ::testing::Test {
   void Load(const wchar_t* url) {
     std::size_t before = documents_.size();
     ASSERT_EQ(site_.Navigate(url, 2), 1);
-    ASSERT_TRUE(testsupport::PumpUntil([&] {
-      return documents_.size() > before && documents_.back() == url;
-    }));
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return documents_.size() > before && documents_.back() == url; }));
   }
 
   std::unique_ptr<testsupport::StandinSession> standin_;
@@ -115,10 +114,11 @@ TEST_F(StandinSiteTest, ClickFindsTheElementById) {
 TEST_F(StandinSiteTest, BodyScrollIsTurnedOffBeforeTheDocumentCallback) {
   site_.onDocumentComplete = [this](IDispatch*, const wchar_t* url) {
     // The log holds what the host did up to this moment.
-    documents_.push_back(url + std::wstring(standin_->LinesStartingWith(
-                                                 "IHTMLBodyElement::put_scroll \"no\"").empty()
-                                                 ? L" scrolling"
-                                                 : L" no scroll"));
+    documents_.push_back(
+        url +
+        std::wstring(standin_->LinesStartingWith("IHTMLBodyElement::put_scroll \"no\"").empty()
+                         ? L" scrolling"
+                         : L" no scroll"));
   };
   ASSERT_EQ(site_.Navigate(L"http://game/form.html", 2), 1);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !documents_.empty(); }));
@@ -158,14 +158,16 @@ TEST_F(StandinSiteTest, ScriptErrorsAreReadAndSuppressed) {
       [&] { return standin_->LinesStartingWith("IDispatch::Invoke script error").size() >= 5; }));
   testsupport::PumpFor(100);
   std::vector<std::string> names;
-  for (const std::string& line : standin_->LinesStartingWith("IDispatch::GetIDsOfNames script error")) {
+  for (const std::string& line :
+       standin_->LinesStartingWith("IDispatch::GetIDsOfNames script error")) {
     names.push_back(line.substr(line.find('"')));
   }
   EXPECT_EQ(names, (std::vector<std::string>{"\"errorLine\"", "\"errorCharacter\"", "\"errorCode\"",
                                              "\"errorMessage\"", "\"errorUrl\""}));
   // The host answered the command and asked the page's scripts to go on.
   EXPECT_EQ(standin_->LinesStartingWith("fire ScriptError"),
-            std::vector<std::string>{"fire ScriptError line=12 \"Object expected\" exec=0 scripts continue"});
+            std::vector<std::string>{
+                "fire ScriptError line=12 \"Object expected\" exec=0 scripts continue"});
 }
 
 // The control is made once: a second call makes and activates nothing, and
@@ -239,14 +241,18 @@ TEST_F(StandinSiteTest, TabInTheFlashWindowIsConsumedOtherKeysGoToTheControl) {
 // A control that cannot be made: the host says so, keeps no part of it and
 // stays usable as a host that has none.
 TEST(StandinSiteRefused, AControlThatCannotBeMadeLeavesNothingHalfMade) {
-  testsupport::StandinSession standin(L"refused_create", "refuse create\npage http://game/form.html\n  title Form\n");
-  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  testsupport::StandinSession standin(L"refused_create",
+                                      "refuse create\npage http://game/form.html\n  title Form\n");
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
+                              nullptr, nullptr);
   ASSERT_TRUE(host);
   {
     CWebBrowser site;
     EXPECT_FALSE(site.CreateBrowser(host));
-    EXPECT_FALSE(standin.LinesStartingWith("IClassFactory::CreateInstance").empty()) << "the control was asked for";
-    EXPECT_TRUE(standin.LinesStartingWith("IOleObject::").empty()) << "a control was made after all";
+    EXPECT_FALSE(standin.LinesStartingWith("IClassFactory::CreateInstance").empty())
+        << "the control was asked for";
+    EXPECT_TRUE(standin.LinesStartingWith("IOleObject::").empty())
+        << "a control was made after all";
     EXPECT_EQ(site.GetBrowserWindow(), nullptr);
     EXPECT_EQ(GetWindow(host, GW_CHILD), nullptr) << "a window was left in the host";
     MSG key = {host, WM_KEYDOWN, VK_TAB, 0, 0, {}};

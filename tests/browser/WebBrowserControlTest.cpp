@@ -16,9 +16,10 @@ class WebBrowserControlTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info->name();
-    standin_ = std::make_unique<testsupport::StandinSession>(std::wstring(name.begin(), name.end()));
-    parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 500, 400, nullptr,
-                              nullptr, nullptr, nullptr);
+    standin_ =
+        std::make_unique<testsupport::StandinSession>(std::wstring(name.begin(), name.end()));
+    parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 500, 400, nullptr, nullptr,
+                              nullptr, nullptr);
     host_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 20, 320, 240, parent_,
                             nullptr, nullptr, nullptr);
     ASSERT_TRUE(host_);
@@ -85,7 +86,8 @@ TEST_F(WebBrowserControlTest, NavigateCopiesTheUrlAndRaisesBeforeNavigate2) {
   EXPECT_EQ(before, std::vector<std::wstring>{url});
   EXPECT_EQ(standin_->LinesStartingWith("IWebBrowser2::Navigate2"),
             std::vector<std::string>{
-                "IWebBrowser2::Navigate2 \"http://127.0.0.1:9/wd/index.html?mac=AA%23BB&Version=IE:20181105\" flags=2"});
+                "IWebBrowser2::Navigate2 "
+                "\"http://127.0.0.1:9/wd/index.html?mac=AA%23BB&Version=IE:20181105\" flags=2"});
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ void ExpectQueryTable(CWebBrowser& site, bool activated) {
     LONG before = site.RefCount();
     HRESULT hr = site.QueryInterface(row.iid, &out);
     bool expected = activated ? row.afterActivation : row.beforeActivation;
-    EXPECT_EQ(hr, expected ? S_OK : E_NOINTERFACE) << row.name << (activated ? " after" : " before");
+    EXPECT_EQ(hr, expected ? S_OK : E_NOINTERFACE)
+        << row.name << (activated ? " after" : " before");
     EXPECT_EQ(out != nullptr, expected) << row.name;
     EXPECT_EQ(site.RefCount(), before + (expected ? 1 : 0)) << row.name;
     if (out) static_cast<IUnknown*>(out)->Release();

@@ -11,7 +11,8 @@
 namespace gametest {
 
 // A key of Config.ini in the client's folder, or "<missing>".
-inline std::wstring ReadIni(const std::wstring& folder, const wchar_t* section, const wchar_t* key) {
+inline std::wstring ReadIni(const std::wstring& folder, const wchar_t* section,
+                            const wchar_t* key) {
   wchar_t value[256] = {};
   GetPrivateProfileStringW(section, key, L"<missing>", value, 256,
                            (folder + L"\\Config.ini").c_str());

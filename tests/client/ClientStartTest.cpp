@@ -54,7 +54,8 @@ class ClientStartTest : public ::testing::Test {
     ASSERT_TRUE(stats_.Start(options)) << "statistics server on port " << options.port;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info->name();
-    standin_ = std::make_unique<testsupport::StandinSession>(std::wstring(name.begin(), name.end()));
+    standin_ =
+        std::make_unique<testsupport::StandinSession>(std::wstring(name.begin(), name.end()));
   }
 
   // Starts the client in folder, waits until it has sent its browser to the
@@ -63,7 +64,8 @@ class ClientStartTest : public ::testing::Test {
     std::size_t before = standin_->Navigations().size();
     if (!client.Start(ClientExeIn(folder), folder)) return "<not started>";
     if (!client.WaitForFrame(kStartMs)) return "<no frame window>";
-    if (!testsupport::PumpUntil([&] { return standin_->Navigations().size() > before; }, kStartMs)) {
+    if (!testsupport::PumpUntil([&] { return standin_->Navigations().size() > before; },
+                                kStartMs)) {
       return "<no navigation>";
     }
     return LandingQuery(standin_->Navigations()[before]);
@@ -107,7 +109,8 @@ TEST_F(ClientStartTest, FirstAndSecondStartCountRunsAndReportTheInstallOnce) {
   EXPECT_GE(installTime + 1, startedAt);
   EXPECT_LE(installTime, static_cast<std::uint64_t>(std::time(nullptr)) + 1);
   const std::string uuid = FieldOf(install, "uuid");
-  EXPECT_TRUE(std::regex_match(uuid, std::regex("([0-9A-F]{2}(:[0-9A-F]{2})*(#[0-9A-F]{2}(:[0-9A-F]{2})*)*)?")))
+  EXPECT_TRUE(std::regex_match(
+      uuid, std::regex("([0-9A-F]{2}(:[0-9A-F]{2})*(#[0-9A-F]{2}(:[0-9A-F]{2})*)*)?")))
       << uuid;
   EXPECT_EQ(firstQuery, "installtime=&agent_id=0&cplaceid=0&runcount=0&mac=" + QueryMac(uuid) +
                             "&Version=IE:20181105");

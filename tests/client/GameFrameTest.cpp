@@ -84,8 +84,8 @@ TEST_F(GameFrameTest, ALoginSwitchesToGameModeAndTheConfirmedCloseReportsTheUser
   // The caption draws the page title in white right of the game icon, also
   // where neither its face nor GDI+'s generic family is installed.
   const RECT title = {frame.left + 22, frame.top + 4, frame.left + 222, frame.top + 24};
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return gametest::CountNearWhitePixels(title) > 10; },
-                                     5000))
+  EXPECT_TRUE(
+      testsupport::PumpUntil([&] { return gametest::CountNearWhitePixels(title) > 10; }, 5000))
       << "no page title in the caption";
 
   // The close button stands 1 pixel from the right edge: no leaves everything.
@@ -113,8 +113,8 @@ TEST_F(GameFrameTest, ALoginSwitchesToGameModeAndTheConfirmedCloseReportsTheUser
 
   EXPECT_EQ(ReadIni(folder_, L"Common", L"user_name"), L"abcd1234");
   EXPECT_EQ(ReadIni(folder_, L"Extension", L"Counts"), L"0");
-  const long long outTime = std::wcstoll(ReadIni(folder_, L"Extension", L"out_time").c_str(),
-                                         nullptr, 10);
+  const long long outTime =
+      std::wcstoll(ReadIni(folder_, L"Extension", L"out_time").c_str(), nullptr, 10);
   EXPECT_LE(std::llabs(outTime - closedAt), 60);
   bool reported = false;
   for (const auto& r : stats_.Requests()) {
@@ -185,17 +185,21 @@ TEST_F(GameFrameTest, FullScreenBossKeyAndTheTrayMenuClose) {
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(frame_); }, kWaitMs));
   PostMessageW(frame_, kTrayCallback, 128, WM_RBUTTONUP);
   HWND menu = nullptr;
-  ASSERT_TRUE(testsupport::PumpUntil([&] {
-    return (menu = FindClientWindow(client_->ProcessId(), L"korvan_menu", true)) != nullptr;
-  }, kWaitMs));
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        return (menu = FindClientWindow(client_->ProcessId(), L"korvan_menu", true)) != nullptr;
+      },
+      kWaitMs));
   const RECT menuRect = WindowRectOf(menu);
   EXPECT_EQ(menuRect.bottom - menuRect.top, 48);
   ClickAt(menu, 40, 36);
   bool asked = false;
-  testsupport::PumpUntil([&] {
-    asked = asked || FindClientWindow(client_->ProcessId(), L"korvanbrasko", false) != nullptr;
-    return asked || client_->ExitCode() != STILL_ACTIVE;
-  }, kWaitMs);
+  testsupport::PumpUntil(
+      [&] {
+        asked = asked || FindClientWindow(client_->ProcessId(), L"korvanbrasko", false) != nullptr;
+        return asked || client_->ExitCode() != STILL_ACTIVE;
+      },
+      kWaitMs);
   ASSERT_FALSE(asked) << "the tray menu's row asked for a confirmation";
   ASSERT_TRUE(WaitForExit(*client_, kWaitMs));
   EXPECT_EQ(client_->ExitCode(), 0u);
@@ -227,15 +231,15 @@ TEST_F(GameFrameTest, LoginUrlsThatDoNotCountLeaveTheLoginLayout) {
   }
 }
 
-
 TEST_F(GameFrameTest, NewWindowsAndLinksOpenInTheDefaultBrowser) {
   UrlRecorder recorder;
-  const std::string script = std::string(
-      "page http://127.0.0.1:18080/wd/index.html*\n"
-      "  title Landing\n"
-      "  newwindow http://127.0.0.1:18082/kf.html?a=1&b=2\n"
-      "  wait 3000\n"
-      "  navigate http://127.0.0.1:18080/play?act=gamelogin&server_id=27&x=1\n") +
+  const std::string script =
+      std::string(
+          "page http://127.0.0.1:18080/wd/index.html*\n"
+          "  title Landing\n"
+          "  newwindow http://127.0.0.1:18082/kf.html?a=1&b=2\n"
+          "  wait 3000\n"
+          "  navigate http://127.0.0.1:18080/play?act=gamelogin&server_id=27&x=1\n") +
       (kLoginScript + std::string(kLoginScript).find("page http://127.0.0.1:18080/play*"));
   ASSERT_NO_FATAL_FAILURE(Start(L"links", script.c_str()));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !recorder.Urls().empty(); }, kWaitMs));
@@ -244,9 +248,12 @@ TEST_F(GameFrameTest, NewWindowsAndLinksOpenInTheDefaultBrowser) {
   ASSERT_TRUE(testsupport::PumpUntil([&] { return recorder.Urls().size() >= 2; }, kWaitMs));
   ASSERT_NO_FATAL_FAILURE(WaitForGameMode());
   // The top-up link names the player once the game page's name is read.
-  ASSERT_TRUE(testsupport::PumpUntil([&] {
-    return !standin_->LinesStartingWith("IHTMLElement::get_innerText id=\"login_user\"").empty();
-  }, kWaitMs));
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        return !standin_->LinesStartingWith("IHTMLElement::get_innerText id=\"login_user\"")
+                    .empty();
+      },
+      kWaitMs));
   const RECT frame = WindowRectOf(frame_);
   const int width = frame.right - frame.left;
   ClickAt(frame_, width - 280, 13);
@@ -256,14 +263,17 @@ TEST_F(GameFrameTest, NewWindowsAndLinksOpenInTheDefaultBrowser) {
   EXPECT_EQ(urls[1], std::string(VD_PAY_SITE) + "/?game_id=1306");
   EXPECT_EQ(urls[2], std::string(VD_PAY_SITE) + "/?game_id=1306&user_name=abcd1234&server_id=27");
   // The browser opens no window of its own: the request was cancelled.
-  EXPECT_EQ(standin_->LinesStartingWith("fire NewWindow3 \"http://127.0.0.1:18082/kf.html?a=1&b=2\" cancelled").size(),
+  EXPECT_EQ(standin_
+                ->LinesStartingWith(
+                    "fire NewWindow3 \"http://127.0.0.1:18082/kf.html?a=1&b=2\" cancelled")
+                .size(),
             1u);
 
   // The tool menu, for the picture of game mode.
   ClickAt(frame_, width - 112, 12);
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    return FindClientWindow(client_->ProcessId(), L"korvan_menu", true) != nullptr;
-  }, kWaitMs));
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return FindClientWindow(client_->ProcessId(), L"korvan_menu", true) != nullptr; },
+      kWaitMs));
   testsupport::PumpFor(300);
   gametest::SaveScreenShot(L"game_mode_tool_menu");
   ASSERT_TRUE(client_->CloseAndWait(kWaitMs));

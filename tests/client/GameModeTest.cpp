@@ -80,7 +80,7 @@ Skin LoadSkin(const wchar_t* name) {
   }
   for (int y = 0; y < skin.height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
-                                                            y * data.Stride);
+                                                             y * data.Stride);
     skin.argb.insert(skin.argb.end(), row, row + skin.width);
   }
   bitmap.UnlockBits(&data);
@@ -105,9 +105,8 @@ int CaptionMismatches(const Pixels& caption, int left, int top, const Skin& skin
   int mismatches = 0;
   for (int y = 0; y < skin.height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t expected =
-          Over(skin.argb[static_cast<std::size_t>(y) * skin.width + x],
-               caption.At(backgroundX, top + y));
+      const std::uint32_t expected = Over(skin.argb[static_cast<std::size_t>(y) * skin.width + x],
+                                          caption.At(backgroundX, top + y));
       if (!Near(caption.At(left + x, top + y), expected, 6)) ++mismatches;
     }
   }
@@ -282,11 +281,14 @@ class GameModeTest : public GameSessionTest {
       const SIZE size = reference.MeasureTip();
       const RECT wanted = {at.x + 15, at.y + 15, at.x + 15 + size.cx, at.y + 15 + size.cy};
       HWND tip = nullptr;
-      EXPECT_TRUE(testsupport::PumpUntil([&] {
-        if (!(tip = VisibleTip())) return false;
-        const RECT r = WindowRectOf(tip);
-        return EqualRect(&r, &wanted) != FALSE;
-      }, kWaitMs)) << "no tip of the size of its text beside the pointer, button " << b.id;
+      EXPECT_TRUE(testsupport::PumpUntil(
+          [&] {
+            if (!(tip = VisibleTip())) return false;
+            const RECT r = WindowRectOf(tip);
+            return EqualRect(&r, &wanted) != FALSE;
+          },
+          kWaitMs))
+          << "no tip of the size of its text beside the pointer, button " << b.id;
       testsupport::PumpFor(100);
       EXPECT_EQ(TipPixelsDiffering(reference, wanted), 0) << "tip pixels of button " << b.id;
       ASSERT_NO_FATAL_FAILURE(moveOffButtons());
@@ -372,10 +374,9 @@ class GameModeTest : public GameSessionTest {
   // The refresh row reloads the page.
   void CheckToolMenu() {
     ASSERT_NO_FATAL_FAILURE(ChooseToolRow(1));
-    EXPECT_TRUE(testsupport::PumpUntil([&] {
-      return !standin_->LinesStartingWith("IWebBrowser2::Refresh").empty();
-    }, kWaitMs)) << "the refresh row did not reload the page";
-
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return !standin_->LinesStartingWith("IWebBrowser2::Refresh").empty(); }, kWaitMs))
+        << "the refresh row did not reload the page";
   }
 
   // The tray menu's bottom edge stands at the cursor, its left edge 30
@@ -394,12 +395,11 @@ class GameModeTest : public GameSessionTest {
       ASSERT_NE(menu, nullptr);
       const RECT r = WindowRectOf(menu);
       const RECT wanted = {cursor.x - 30, cursor.y - 48, cursor.x - 30 + 96, cursor.y};
-      EXPECT_TRUE(EqualRect(&r, &wanted))
-          << "menu at " << r.left << "," << r.top << " for the cursor at " << cursor.x << ","
-          << cursor.y;
+      EXPECT_TRUE(EqualRect(&r, &wanted)) << "menu at " << r.left << "," << r.top
+                                          << " for the cursor at " << cursor.x << "," << cursor.y;
       PostMessageW(frame_, kTrayCallback, 128, WM_LBUTTONDBLCLK);
-      EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; },
-                                         kWaitMs)) << "the tray double click did not restore";
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs))
+          << "the tray double click did not restore";
     }
   }
 
@@ -415,29 +415,36 @@ TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
   // Maximized, the page fills the frame below the caption bar.
   HWND page = FindChild(frame_, L"VdStandinBrowser");
   ASSERT_NE(page, nullptr);
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    const RECT p = WindowRectOf(page);
-    const RECT below = {maximized.left, maximized.top + 25, maximized.right, maximized.bottom};
-    return EqualRect(&p, &below) != FALSE;
-  }, kWaitMs));
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] {
+        const RECT p = WindowRectOf(page);
+        const RECT below = {maximized.left, maximized.top + 25, maximized.right, maximized.bottom};
+        return EqualRect(&p, &below) != FALSE;
+      },
+      kWaitMs));
 
   // Restored (Wine keeps a maximized window's X size without a window
   // manager, so the screen shows the truth only now): centred at the game size.
   ClickButton(frame_, kRestoreButton);
-  ASSERT_TRUE(testsupport::PumpUntil([&] {
-    return !IsZoomed(frame_) && WindowRectOf(frame_).right - WindowRectOf(frame_).left == 1020;
-  }, kWaitMs)) << "the restore button did not restore the frame";
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        return !IsZoomed(frame_) && WindowRectOf(frame_).right - WindowRectOf(frame_).left == 1020;
+      },
+      kWaitMs))
+      << "the restore button did not restore the frame";
   const RECT restored = WindowRectOf(frame_);
   EXPECT_EQ(restored.left, (maximized.right - maximized.left - 1020) / 2);
   EXPECT_EQ(restored.top, (maximized.bottom - maximized.top - 704) / 2);
   EXPECT_EQ(restored.right - restored.left, 1020);
   EXPECT_EQ(restored.bottom - restored.top, 704);
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    const RECT p = WindowRectOf(page);
-    const RECT inset = {restored.left + 1, restored.top + 25, restored.right - 1,
-                        restored.bottom - 1};
-    return EqualRect(&p, &inset) != FALSE;
-  }, kWaitMs));
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] {
+        const RECT p = WindowRectOf(page);
+        const RECT inset = {restored.left + 1, restored.top + 25, restored.right - 1,
+                            restored.bottom - 1};
+        return EqualRect(&p, &inset) != FALSE;
+      },
+      kWaitMs));
   testsupport::PumpFor(500);
   gametest::SaveScreenShot(L"game_restored");
   ASSERT_NO_FATAL_FAILURE(CheckCaptionPictures(restored));
@@ -445,9 +452,15 @@ TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
   ASSERT_NO_FATAL_FAILURE(CheckTips(restored));
 
   // The later login page, with another server id, changes nothing here.
-  ASSERT_TRUE(testsupport::PumpUntil([&] {
-    return !standin_->LinesStartingWith("fire DocumentComplete frame=-1 \"http://localhost:18080/relogin").empty();
-  }, kWaitMs)) << "the later login page never completed";
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        return !standin_
+                    ->LinesStartingWith(
+                        "fire DocumentComplete frame=-1 \"http://localhost:18080/relogin")
+                    .empty();
+      },
+      kWaitMs))
+      << "the later login page never completed";
   testsupport::PumpFor(500);
   {
     const RECT now = WindowRectOf(frame_);

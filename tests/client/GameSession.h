@@ -61,8 +61,8 @@ class GameSessionTest : public ::testing::Test {
     ASSERT_NE(frame_, nullptr);
     launcher_ = FindClientWindow(client_->ProcessId(), L"korvan_back", false);
     ASSERT_NE(launcher_, nullptr);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(launcher_) != FALSE; },
-                                       kWaitMs))
+    ASSERT_TRUE(
+        testsupport::PumpUntil([&] { return IsWindowVisible(launcher_) != FALSE; }, kWaitMs))
         << "the launcher never showed";
   }
 
@@ -92,9 +92,11 @@ class GameSessionTest : public ::testing::Test {
 
   HWND WaitForConfirmation() {
     HWND box = nullptr;
-    testsupport::PumpUntil([&] {
-      return (box = FindClientWindow(client_->ProcessId(), L"korvanbrasko", true)) != nullptr;
-    }, kWaitMs);
+    testsupport::PumpUntil(
+        [&] {
+          return (box = FindClientWindow(client_->ProcessId(), L"korvanbrasko", true)) != nullptr;
+        },
+        kWaitMs);
     // Its picture is rendered as its creation completes.
     testsupport::PumpFor(500);
     return box;
@@ -103,9 +105,11 @@ class GameSessionTest : public ::testing::Test {
   // The client's first visible top-level window of a class, once there is one.
   HWND WaitForVisible(const wchar_t* className) {
     HWND found = nullptr;
-    testsupport::PumpUntil([&] {
-      return (found = FindClientWindow(client_->ProcessId(), className, true)) != nullptr;
-    }, kWaitMs);
+    testsupport::PumpUntil(
+        [&] {
+          return (found = FindClientWindow(client_->ProcessId(), className, true)) != nullptr;
+        },
+        kWaitMs);
     return found;
   }
 

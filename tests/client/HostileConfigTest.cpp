@@ -37,7 +37,8 @@ std::string Utf16Bytes(const std::wstring& text, bool bom) {
 }
 
 const std::wstring kUtf16Text =
-    L"[Common]\r\nUID=21\r\nADV=5\r\nRunCount=4\r\n[Install]\r\nInstallTime=\u4E8C\u3007\u4E8C\u516D\r\n";
+    L"[Common]\r\nUID=21\r\nADV=5\r\nRunCount=4\r\n[Install]\r\nInstallTime="
+    L"\u4E8C\u3007\u4E8C\u516D\r\n";
 
 // About 10 MB of other sections before the client's keys, which are
 // negative; its install time is far longer than the 63 characters read and
@@ -48,7 +49,9 @@ std::string HugeText() {
   for (int i = 0; text.size() < 10 * 1024 * 1024; ++i) {
     text += "k" + std::to_string(i) + "=" + value + "\r\n";
   }
-  text += "[Common]\r\nUID=12\r\nADV=-34\r\nRunCount=-5\r\n[Install]\r\nInstallTime=2026-01-01 10:00&x=#1%";
+  text +=
+      "[Common]\r\nUID=12\r\nADV=-34\r\nRunCount=-5\r\n[Install]\r\nInstallTime=2026-01-01 "
+      "10:00&x=#1%";
   text += std::string(1000000, 'T') + "\r\n";
   return text;
 }
@@ -75,24 +78,39 @@ struct ConfigCase {
 
 std::vector<ConfigCase> Cases() {
   return {
-      {L"huge", HugeText(),
+      {L"huge",
+       HugeText(),
        "installtime=2026-01-01%2010:00%26x=%231%25" + std::string(41, 'T') +
            "&agent_id=12&cplaceid=-34&runcount=-5",
-       false, L"-4", {{L"Common", L"user_name", L""}, {L"Filler", L"k7", std::wstring(100, L'v')}}},
-      {L"garbage", Garbage(), "installtime=&agent_id=0&cplaceid=0&runcount=0", true, L"1",
+       false,
+       L"-4",
+       {{L"Common", L"user_name", L""}, {L"Filler", L"k7", std::wstring(100, L'v')}}},
+      {L"garbage",
+       Garbage(),
+       "installtime=&agent_id=0&cplaceid=0&runcount=0",
+       true,
+       L"1",
        {{L"Common", L"user_name", L""}}},
-      {L"utf16_bom", Utf16Bytes(kUtf16Text, true),
-       "installtime=%E4%BA%8C%E3%80%87%E4%BA%8C%E5%85%AD&agent_id=21&cplaceid=5&runcount=4", false,
-       L"5", {{L"Common", L"user_name", L""}, {L"Common", L"UID", L"21"}}},
-      {L"utf16_no_bom", Utf16Bytes(kUtf16Text, false),
-       "installtime=&agent_id=0&cplaceid=0&runcount=0", true, L"1", {{L"Common", L"user_name", L""}}},
+      {L"utf16_bom",
+       Utf16Bytes(kUtf16Text, true),
+       "installtime=%E4%BA%8C%E3%80%87%E4%BA%8C%E5%85%AD&agent_id=21&cplaceid=5&runcount=4",
+       false,
+       L"5",
+       {{L"Common", L"user_name", L""}, {L"Common", L"UID", L"21"}}},
+      {L"utf16_no_bom",
+       Utf16Bytes(kUtf16Text, false),
+       "installtime=&agent_id=0&cplaceid=0&runcount=0",
+       true,
+       L"1",
+       {{L"Common", L"user_name", L""}}},
       // Numbers past both int limits stop there. The exit keys are never
       // read: a launcher-only run overwrites the name and leaves the
       // game-mode keys alone.
       {L"overflow",
        "[Common]\r\nUID=-99999999999\r\nADV=99999999999\r\nRunCount=4294967297\r\nuser_name=" +
            std::string(100000, 'u') + "\r\n[Extension]\r\nout_time=-1\r\nCounts=99999999999\r\n",
-       "installtime=&agent_id=-2147483648&cplaceid=2147483647&runcount=2147483647", false,
+       "installtime=&agent_id=-2147483648&cplaceid=2147483647&runcount=2147483647",
+       false,
        L"2147483647",
        {{L"Common", L"user_name", L""},
         {L"Extension", L"out_time", L"-1"},
@@ -114,8 +132,8 @@ TEST(HostileConfig, TheClientStartsFromAnyConfigIniWithTheValuesItCanRead) {
   testsupport::StatsServer::Options options;
   options.port = testsupport::ConfiguredStatsPort();
   ASSERT_TRUE(stats.Start(options)) << "statistics server on port " << options.port;
-  testsupport::StandinSession standin(L"hostile_config",
-                                      "page http://127.0.0.1:18080/wd/index.html*\n  title Landing\n");
+  testsupport::StandinSession standin(
+      L"hostile_config", "page http://127.0.0.1:18080/wd/index.html*\n  title Landing\n");
   for (const ConfigCase& c : Cases()) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
     const std::wstring folder = PrepareClientFolder(std::wstring(L"config_") + c.name);
@@ -133,7 +151,8 @@ TEST(HostileConfig, TheClientStartsFromAnyConfigIniWithTheValuesItCanRead) {
     ASSERT_TRUE(testsupport::PumpUntil(
         [&] { return standin.Navigations().size() > navigationsBefore; }, kStartMs));
     const auto startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - started).count();
+                             std::chrono::steady_clock::now() - started)
+                             .count();
     std::printf("Config.ini %ls (%zu bytes): landing page asked for after %lld ms\n", c.name,
                 c.bytes.size(), static_cast<long long>(startMs));
     EXPECT_LT(startMs, 8000);
@@ -174,8 +193,8 @@ TEST(HostileConfig, AConfigIniThatCannotBeWrittenKeepsNeitherTheRunNorTheReports
   testsupport::StatsServer::Options options;
   options.port = testsupport::ConfiguredStatsPort();
   ASSERT_TRUE(stats.Start(options)) << "statistics server on port " << options.port;
-  testsupport::StandinSession standin(L"unwritable_config",
-                                      "page http://127.0.0.1:18080/wd/index.html*\n  title Landing\n");
+  testsupport::StandinSession standin(
+      L"unwritable_config", "page http://127.0.0.1:18080/wd/index.html*\n  title Landing\n");
   for (const bool folderInItsPlace : {false, true}) {
     SCOPED_TRACE(folderInItsPlace ? "a folder named Config.ini" : "Config.ini held open");
     const std::wstring folder =
@@ -208,7 +227,8 @@ TEST(HostileConfig, AConfigIniThatCannotBeWrittenKeepsNeitherTheRunNorTheReports
     EXPECT_EQ(ReportsOf(stats, "close") - closesBefore, 1u);
     if (!folderInItsPlace) {
       held.Reset();
-      EXPECT_EQ(ReadIni(folder, L"Common", L"RunCount"), L"0") << "written through the other program's handle";
+      EXPECT_EQ(ReadIni(folder, L"Common", L"RunCount"), L"0")
+          << "written through the other program's handle";
     }
   }
 }

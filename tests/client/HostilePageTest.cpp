@@ -40,8 +40,8 @@ const std::wstring kPairQuery = L"%F0%9F%98%80";
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
                       nullptr, nullptr);
@@ -50,18 +50,18 @@ std::string Utf8(const std::wstring& text) {
 
 std::string Ansi(const std::wstring& text) {
   if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                      nullptr);
   return out;
 }
 
 std::wstring WideFromAnsi(const std::string& text) {
   if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
@@ -114,7 +114,8 @@ int TitleTextPixels(const gametest::ScreenPixels& caption) {
 
 long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start).count();
+                                                               start)
+      .count();
 }
 
 std::string TopUp(const std::wstring& serverIdQuery) {
@@ -182,24 +183,37 @@ TEST_F(HostilePageTest, LongUrlsNamesAndTitlesAreCutAndEncoded) {
       "page http://127.0.0.1:18080/wd/index.html*\n"
       "  title Landing\n"
       "  wait 200\n"
-      "  navigate " + Utf8(Padded(L"http://127.0.0.1:18080/long?q=", L'x', kLongUrl)) + "\n"
+      "  navigate " +
+      Utf8(Padded(L"http://127.0.0.1:18080/long?q=", L'x', kLongUrl)) +
+      "\n"
       "page http://127.0.0.1:18080/long?*\n"
-      "  title " + Utf8(title) + "\n"
+      "  title " +
+      Utf8(title) +
+      "\n"
       "  wait 300\n"
-      "  navigate " + Utf8(LongLoginUrl()) + "\n"
+      "  navigate " +
+      Utf8(LongLoginUrl()) +
+      "\n"
       "page http://127.0.0.1:18080/play?*\n"
       "  title Game\n"
       "  wait 300\n"
-      "  navigate " + xf + "1" + std::string(kLongUrl - xf.size() - 1, 'y') + "\n"
-      "page " + xf + "1*\n"
-      "  title " + Utf8(title) + "\n"
-      "  element login_user text " + Utf8(LongName()) + "\n";
+      "  navigate " +
+      xf + "1" + std::string(kLongUrl - xf.size() - 1, 'y') +
+      "\n"
+      "page " +
+      xf +
+      "1*\n"
+      "  title " +
+      Utf8(title) +
+      "\n"
+      "  element login_user text " +
+      Utf8(LongName()) + "\n";
   ASSERT_NO_FATAL_FAILURE(Start(L"hostile_long", script));
   ASSERT_NO_FATAL_FAILURE(WaitForGameMode());
   RECT work = {};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return FrameWidth() == work.right - work.left; },
-                                     kWaitMs));
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return FrameWidth() == work.right - work.left; }, kWaitMs));
 
   ASSERT_TRUE(WaitForDocument(xf + "1"));
   // Wine can leave part of a window just maximized unpainted.
@@ -224,10 +238,15 @@ TEST_F(HostilePageTest, SplitMarkersAndABurstOfNavigationsNeitherLogInNorStallTh
       "  title Landing\n"
       "  frame http://127.0.0.1:18080/a?act=game\n"
       "  frame http://127.0.0.1:18080/b?login&server_id=99&x=1\n"
-      "  frame http://127.0.0.1:18080/c?" + gate.substr(0, half) + "\n"
-      "  frame http://127.0.0.1:18080/d?" + gate.substr(half) + "&server_id=98\n"
+      "  frame http://127.0.0.1:18080/c?" +
+      gate.substr(0, half) +
+      "\n"
+      "  frame http://127.0.0.1:18080/d?" +
+      gate.substr(half) +
+      "&server_id=98\n"
       "  wait 1000\n"
-      "  navigate " + hop + "1\n";
+      "  navigate " +
+      hop + "1\n";
   for (int i = 1; i <= kHops; ++i) {
     script += "page " + hop + std::to_string(i) + "\n  title Hop " + std::to_string(i) + "\n";
     script += "  navigate " +
@@ -242,11 +261,12 @@ TEST_F(HostilePageTest, SplitMarkersAndABurstOfNavigationsNeitherLogInNorStallTh
       "  navigate http://127.0.0.1:18080/xf.html\n"
       "page http://127.0.0.1:18080/xf.html\n"
       "  title Player\n"
-      "  element login_user text " + Utf8(LongName()) + "\n";
+      "  element login_user text " +
+      Utf8(LongName()) + "\n";
   ASSERT_NO_FATAL_FAILURE(Start(L"hostile_burst", script));
 
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
-                               client_->ProcessId());
+  HANDLE process =
+      OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, client_->ProcessId());
   ASSERT_NE(process, nullptr);
   PROCESS_MEMORY_COUNTERS before = {};
   GetProcessMemoryInfo(process, &before, sizeof(before));
@@ -257,15 +277,17 @@ TEST_F(HostilePageTest, SplitMarkersAndABurstOfNavigationsNeitherLogInNorStallTh
   long long slowestMs = 0;
   bool everyAnswer = true;
   bool loggedIn = false;
-  const bool done = testsupport::PumpUntil([&] {
-    loggedIn = loggedIn || IsZoomed(frame_) != FALSE;
-    const auto asked = std::chrono::steady_clock::now();
-    DWORD_PTR answer = 0;
-    everyAnswer = everyAnswer &&
-        SendMessageTimeoutW(frame_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0;
-    slowestMs = std::max<long long>(slowestMs, MillisecondsSince(asked));
-    return !standin_->LinesStartingWith(loginHop).empty();
-  }, 60000);
+  const bool done = testsupport::PumpUntil(
+      [&] {
+        loggedIn = loggedIn || IsZoomed(frame_) != FALSE;
+        const auto asked = std::chrono::steady_clock::now();
+        DWORD_PTR answer = 0;
+        everyAnswer = everyAnswer && SendMessageTimeoutW(frame_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                                                         5000, &answer) != 0;
+        slowestMs = std::max<long long>(slowestMs, MillisecondsSince(asked));
+        return !standin_->LinesStartingWith(loginHop).empty();
+      },
+      60000);
   const long long burstMs = MillisecondsSince(burstStart);
   ASSERT_TRUE(done) << "the burst never ended";
   EXPECT_TRUE(everyAnswer) << "the frame stopped answering during the burst";
@@ -287,11 +309,11 @@ TEST_F(HostilePageTest, SplitMarkersAndABurstOfNavigationsNeitherLogInNorStallTh
   CloseHandle(process);
   constexpr SIZE_T kMiB = 1024 * 1024;
   EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + 64 * kMiB);
-  std::printf("burst of %d navigations: %lld ms, slowest frame answer during it %lld ms, "
-              "afterwards %lld ms, working set %u -> %u MiB\n",
-              kHops, burstMs, slowestMs, afterMs,
-              static_cast<unsigned>(before.WorkingSetSize / kMiB),
-              static_cast<unsigned>(after.WorkingSetSize / kMiB));
+  std::printf(
+      "burst of %d navigations: %lld ms, slowest frame answer during it %lld ms, "
+      "afterwards %lld ms, working set %u -> %u MiB\n",
+      kHops, burstMs, slowestMs, afterMs, static_cast<unsigned>(before.WorkingSetSize / kMiB),
+      static_cast<unsigned>(after.WorkingSetSize / kMiB));
   ASSERT_NO_FATAL_FAILURE(TopUpAndCloseThroughTheConfirmation(TopUp(L"")));
 }
 
@@ -312,11 +334,13 @@ TEST_F(HostilePageTest, NamesChangingUnderTheTopUpLinksAreNeverTornOrInvented) {
       "page http://127.0.0.1:18080/wd/index.html*\n"
       "  title Landing\n"
       "  wait 300\n"
-      "  navigate " + user + "0\n";
+      "  navigate " +
+      user + "0\n";
   for (int i = 0; i < kPages; ++i) {
     script += "page " + user + std::to_string(i) + "\n  title Player\n  element login_user text " +
               name(i) + "\n  wait 20\n  navigate " +
-              (i + 1 < kPages ? user + std::to_string(i + 1) : std::string("http://127.0.0.1:18080/end")) +
+              (i + 1 < kPages ? user + std::to_string(i + 1)
+                              : std::string("http://127.0.0.1:18080/end")) +
               "\n";
   }
   script += "page http://127.0.0.1:18080/end\n  title End\n";
@@ -327,23 +351,30 @@ TEST_F(HostilePageTest, NamesChangingUnderTheTopUpLinksAreNeverTornOrInvented) {
   // customer service and forum links in between.
   const POINT links[] = {{711, 144}, {612, 144}, {711, 144}, {919, 144}, {711, 144}, {1020, 144}};
   int clicks = 0;
-  const bool ended = testsupport::PumpUntil([&] {
-    const POINT at = links[clicks % 6];
-    ClickAt(launcher_, at.x, at.y);
-    ++clicks;
-    return !standin_->LinesStartingWith("fire DocumentComplete frame=-1 \"http://127.0.0.1:18080/end").empty();
-  }, 120000);
+  const bool ended = testsupport::PumpUntil(
+      [&] {
+        const POINT at = links[clicks % 6];
+        ClickAt(launcher_, at.x, at.y);
+        ++clicks;
+        return !standin_
+                    ->LinesStartingWith(
+                        "fire DocumentComplete frame=-1 \"http://127.0.0.1:18080/end")
+                    .empty();
+      },
+      120000);
   ASSERT_TRUE(ended) << "the pages never ended";
   // Every click's address reaches the recorder (a click may be lost to
   // pointer motion under load: links then open fewer times than clicked).
   std::size_t opened = 0;
-  testsupport::PumpUntil([&] {
-    const std::size_t now = recorder.Urls().size();
-    const bool settled = now == opened && now > 0;
-    opened = now;
-    testsupport::PumpFor(1500);
-    return settled;
-  }, kWaitMs);
+  testsupport::PumpUntil(
+      [&] {
+        const std::size_t now = recorder.Urls().size();
+        const bool settled = now == opened && now > 0;
+        opened = now;
+        testsupport::PumpFor(1500);
+        return settled;
+      },
+      kWaitMs);
   EXPECT_EQ(client_->ExitCode(), static_cast<DWORD>(STILL_ACTIVE));
 
   std::vector<std::string> learned = {""};
@@ -355,7 +386,9 @@ TEST_F(HostilePageTest, NamesChangingUnderTheTopUpLinksAreNeverTornOrInvented) {
     ++topUps;
     const std::string rest = url.substr(topUp.size());
     const std::string prefix = "&user_name=";
-    const std::string value = rest.empty() ? "" : rest.rfind(prefix, 0) == 0 ? rest.substr(prefix.size()) : "<bad>";
+    const std::string value = rest.empty()                 ? ""
+                              : rest.rfind(prefix, 0) == 0 ? rest.substr(prefix.size())
+                                                           : "<bad>";
     EXPECT_NE(std::find(learned.begin(), learned.end(), value), learned.end()) << url;
   }
   std::printf("%d pages, %d link clicks, %zu links opened, %d top-up addresses checked\n", kPages,
@@ -396,7 +429,9 @@ TEST_F(HostilePageTest, ABrowserStuckInANavigationAtExitNeitherHoldsNorCrashesTh
         "  wait 300\n"
         "  navigate http://127.0.0.1:18080/stuck\n"
         "page http://127.0.0.1:18080/stuck\n"
-        "  hang " + std::to_string(c.hangMs) + "\n"
+        "  hang " +
+        std::to_string(c.hangMs) +
+        "\n"
         "  title Stuck\n";
     stats_.Stop();
     testsupport::StatsServer::Options options;
@@ -405,11 +440,13 @@ TEST_F(HostilePageTest, ABrowserStuckInANavigationAtExitNeitherHoldsNorCrashesTh
     ASSERT_TRUE(stats_.Start(options));
     client_ = std::make_unique<ClientProcess>();
     ASSERT_NO_FATAL_FAILURE(Start(c.name, script));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !standin_->LinesStartingWith("hang ").empty(); },
-                                       kWaitMs)) << "the browser never got stuck";
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return !standin_->LinesStartingWith("hang ").empty(); }, kWaitMs))
+        << "the browser never got stuck";
 
     const auto closing = std::chrono::steady_clock::now();
-    ASSERT_TRUE(client_->CloseAndWait(static_cast<int>(c.boundMs))) << "the client did not end in time";
+    ASSERT_TRUE(client_->CloseAndWait(static_cast<int>(c.boundMs)))
+        << "the client did not end in time";
     const long long exitMs = MillisecondsSince(closing);
     std::printf("browser thread stuck for %d ms: close to exit %lld ms\n", c.hangMs, exitMs);
     EXPECT_EQ(client_->ExitCode(), 0u) << "the client crashed";
@@ -464,10 +501,13 @@ TEST_F(HostilePageTest, NewWindowRequestsOpenOnlyWebAddresses) {
   // Apart, so that each recorder's echo has the file to itself.
   for (const std::string& url : web) script += "  wait 1000\n  newwindow " + url + "\n";
   ASSERT_NO_FATAL_FAILURE(Start(L"hostile_newwindow", script));
-  ASSERT_TRUE(testsupport::PumpUntil([&] {
-    return standin_->LinesStartingWith("fire NewWindow3").size() == hostile.size() + web.size();
-  }, kWaitMs));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return recorder.Urls().size() >= web.size(); }, kWaitMs));
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        return standin_->LinesStartingWith("fire NewWindow3").size() == hostile.size() + web.size();
+      },
+      kWaitMs));
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return recorder.Urls().size() >= web.size(); }, kWaitMs));
   // Time for anything the shell started late to leave its trace.
   testsupport::PumpFor(1500);
 
@@ -483,7 +523,8 @@ TEST_F(HostilePageTest, NewWindowRequestsOpenOnlyWebAddresses) {
   std::vector<std::string> expected = web;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(opened, expected);
-  EXPECT_EQ(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "the shell ran a local program";
+  EXPECT_EQ(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the shell ran a local program";
   ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
 }
 
@@ -510,8 +551,10 @@ TEST_F(HostilePageTest, ControlCharactersNeverReachConfigIniTheReportOrTheLink) 
         "  navigate http://127.0.0.1:18080/game/xf.html\n"
         "page http://127.0.0.1:18080/game/xf.html\n"
         "  title Player\n"
-        "  element login_user text " + row.scriptText + "\n";
-    const std::wstring name = L"hostile_name_" + std::wstring(row.label, row.label + std::strlen(row.label));
+        "  element login_user text " +
+        row.scriptText + "\n";
+    const std::wstring name =
+        L"hostile_name_" + std::wstring(row.label, row.label + std::strlen(row.label));
     client_ = std::make_unique<ClientProcess>();
     ASSERT_NO_FATAL_FAILURE(Start(name.c_str(), script));
     ASSERT_TRUE(WaitForDocument("http://127.0.0.1:18080/game/xf.html"));
@@ -531,12 +574,14 @@ TEST_F(HostilePageTest, ControlCharactersNeverReachConfigIniTheReportOrTheLink) 
     EXPECT_EQ(ReadIni(folder_, L"Common", L"user_name"), row.kept);
     EXPECT_EQ(ReadIni(folder_, L"Install", L"InstallTime"), L"<missing>");
     wchar_t sections[512] = {};
-    const DWORD n = GetPrivateProfileSectionNamesW(sections, 512, (folder_ + L"\\Config.ini").c_str());
+    const DWORD n =
+        GetPrivateProfileSectionNamesW(sections, 512, (folder_ + L"\\Config.ini").c_str());
     EXPECT_EQ(std::wstring(sections, n), std::wstring(L"GameInfo\0Common\0", 16));
     wchar_t common[1024] = {};
-    const DWORD c = GetPrivateProfileSectionW(L"Common", common, 1024, (folder_ + L"\\Config.ini").c_str());
-    EXPECT_EQ(std::wstring(common, c), L"RunCount=1" + std::wstring(1, L'\0') + L"user_name=" + row.kept +
-                                           std::wstring(1, L'\0'));
+    const DWORD c =
+        GetPrivateProfileSectionW(L"Common", common, 1024, (folder_ + L"\\Config.ini").c_str());
+    EXPECT_EQ(std::wstring(common, c), L"RunCount=1" + std::wstring(1, L'\0') + L"user_name=" +
+                                           row.kept + std::wstring(1, L'\0'));
     const auto requests = stats_.Requests();
     ASSERT_EQ(requests.size(), before + 1);
     EXPECT_EQ(requests.back().FieldText("action"), "close");

@@ -25,10 +25,13 @@ const char kLandingScript[] =
     "  title Landing\n";
 
 long long MsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
 }
 
-std::size_t CountAction(const std::vector<testsupport::StatsRequest>& requests, const char* action) {
+std::size_t CountAction(const std::vector<testsupport::StatsRequest>& requests,
+                        const char* action) {
   std::size_t n = 0;
   for (const auto& r : requests) n += r.FieldText("action") == action;
   return n;
@@ -98,9 +101,10 @@ TEST(HostileStatsServer, StartUpAndExitStayWithinTheReportBound) {
 
     RunTimes times;
     const std::string name = std::string("hostile_") + c.name;
-    ASSERT_NO_FATAL_FAILURE(RunClientOnce(std::wstring(name.begin(), name.end()), BuiltClient(), &times));
-    std::printf("client against a %s server: login panel after %lld ms, close to exit %lld ms\n", c.name,
-                times.shownMs, times.exitMs);
+    ASSERT_NO_FATAL_FAILURE(
+        RunClientOnce(std::wstring(name.begin(), name.end()), BuiltClient(), &times));
+    std::printf("client against a %s server: login panel after %lld ms, close to exit %lld ms\n",
+                c.name, times.shownMs, times.exitMs);
     RecordProperty(name + "_shown_ms", static_cast<int>(times.shownMs));
     RecordProperty(name + "_exit_ms", static_cast<int>(times.exitMs));
     EXPECT_EQ(times.exitCode, 0u);
@@ -108,8 +112,10 @@ TEST(HostileStatsServer, StartUpAndExitStayWithinTheReportBound) {
       baselineShownMs = times.shownMs;
       baselineExitMs = times.exitMs;
     }
-    EXPECT_LE(times.shownMs, baselineShownMs + kReportBoundMs + kMarginMs) << "start-up delayed beyond one report";
-    EXPECT_LE(times.exitMs, baselineExitMs + kReportBoundMs + kMarginMs) << "exit delayed beyond one report";
+    EXPECT_LE(times.shownMs, baselineShownMs + kReportBoundMs + kMarginMs)
+        << "start-up delayed beyond one report";
+    EXPECT_LE(times.exitMs, baselineExitMs + kReportBoundMs + kMarginMs)
+        << "exit delayed beyond one report";
 
     const auto requests = server.Requests();
     EXPECT_EQ(CountAction(requests, "install"), c.recorded ? 1u : 0u);
@@ -127,8 +133,9 @@ TEST(MissingSkins, TheClientStartsShowsItsWindowsAndCloses) {
   ASSERT_TRUE(server.Start(options));
   RunTimes times;
   ASSERT_NO_FATAL_FAILURE(RunClientOnce(L"no_skin", ClientTestBuild(L"vd_noskin.exe"), &times));
-  std::printf("client without skins: login panel after %lld ms, close to exit %lld ms, launcher %d wide\n",
-              times.shownMs, times.exitMs, times.launcherWidth);
+  std::printf(
+      "client without skins: login panel after %lld ms, close to exit %lld ms, launcher %d wide\n",
+      times.shownMs, times.exitMs, times.launcherWidth);
   EXPECT_EQ(times.exitCode, 0u);
   EXPECT_EQ(CountAction(server.Requests(), "close"), 1u);
 }

@@ -32,7 +32,9 @@ std::uint64_t Now() { return static_cast<std::uint64_t>(std::time(nullptr)); }
 
 std::wstring KeptFile(const std::wstring& folder) { return folder + L"\\KeptReports.dat"; }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::string ReadBytes(const std::wstring& path) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
@@ -43,7 +45,8 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
   std::ofstream(std::filesystem::path(path), std::ios::binary) << bytes;
 }
 
-void WriteIni(const std::wstring& folder, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+void WriteIni(const std::wstring& folder, const wchar_t* section, const wchar_t* key,
+              const wchar_t* value) {
   WritePrivateProfileStringW(section, key, value, (folder + L"\\Config.ini").c_str());
 }
 
@@ -52,7 +55,8 @@ class KeptReportsTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = info->name();
-    standin_ = std::make_unique<testsupport::StandinSession>(std::wstring(name.begin(), name.end()));
+    standin_ =
+        std::make_unique<testsupport::StandinSession>(std::wstring(name.begin(), name.end()));
   }
 
   // Starts the client and waits until its launcher is on the screen.
@@ -60,7 +64,10 @@ class KeptReportsTest : public ::testing::Test {
     ASSERT_TRUE(client.Start(ClientExeIn(folder), folder));
     ASSERT_NE(client.WaitForFrame(kWaitMs), nullptr);
     ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return testsupport::FindProcessWindow(client.ProcessId(), L"korvan_back", true) != nullptr; },
+        [&] {
+          return testsupport::FindProcessWindow(client.ProcessId(), L"korvan_back", true) !=
+                 nullptr;
+        },
         kWaitMs))
         << "the launcher never showed";
   }
@@ -86,7 +93,8 @@ TEST_F(KeptReportsTest, AnOfflineFirstRunIsCountedOnTheNextStartEachReportOnceAn
   const ParsedKeptReports kept = ParseKeptReports(ReadBytes(KeptFile(folder)));
   EXPECT_TRUE(kept.wellFormed);
   ASSERT_EQ(kept.reports.size(), 2u);
-  EXPECT_NE(kept.reports[0].body.find("&action=install&"), std::string::npos) << kept.reports[0].body;
+  EXPECT_NE(kept.reports[0].body.find("&action=install&"), std::string::npos)
+      << kept.reports[0].body;
   EXPECT_NE(kept.reports[1].body.find("&action=close&"), std::string::npos) << kept.reports[1].body;
   EXPECT_EQ(gametest::ReadIni(folder, L"Common", L"RunCount"), L"1");
 
@@ -104,10 +112,12 @@ TEST_F(KeptReportsTest, AnOfflineFirstRunIsCountedOnTheNextStartEachReportOnceAn
   }
   const std::vector<testsupport::StatsRequest> requests = stats.Requests();
   ASSERT_EQ(requests.size(), 3u);
-  EXPECT_EQ(requests[0].body, kept.reports[0].body) << "the first run's install report, as built then";
+  EXPECT_EQ(requests[0].body, kept.reports[0].body)
+      << "the first run's install report, as built then";
   EXPECT_EQ(requests[1].body, kept.reports[1].body) << "the first close report";
   EXPECT_EQ(requests[2].FieldText("action"), "close");
-  const std::uint64_t installTime = std::strtoull(requests[0].FieldText("install_time").c_str(), nullptr, 10);
+  const std::uint64_t installTime =
+      std::strtoull(requests[0].FieldText("install_time").c_str(), nullptr, 10);
   EXPECT_GE(installTime + 1, before);
   EXPECT_LE(installTime, after + 1);
   EXPECT_LT(std::strtoull(requests[1].FieldText("logout_time").c_str(), nullptr, 10),
@@ -147,7 +157,8 @@ std::vector<KeptReport> ThousandReports(std::uint64_t now) {
   std::vector<KeptReport> reports;
   for (int i = 0; i < 1000; ++i) {
     // The first 500 were kept 40 days ago and count no more.
-    const std::uint64_t keptAt = i < 500 ? now - 40 * kDay : now - kDay + static_cast<std::uint64_t>(i);
+    const std::uint64_t keptAt =
+        i < 500 ? now - 40 * kDay : now - kDay + static_cast<std::uint64_t>(i);
     reports.push_back({keptAt, "game_id=1306&action=close&logout_time=" + std::to_string(keptAt) +
                                    "&uuid=&agent_id=0&site_id=0&user_name=n" + std::to_string(i)});
   }
@@ -208,7 +219,8 @@ TEST_F(KeptReportsTest, SendingKeptReportsNeverDelaysTheLauncher) {
   const ParsedKeptReports kept = ParseKeptReports(ReadBytes(KeptFile(folder)));
   EXPECT_TRUE(kept.wellFormed);
   EXPECT_LT(kept.reports.size(), 64u);
-  EXPECT_TRUE(std::equal(kept.reports.begin(), kept.reports.end(), thousand.end() - kept.reports.size()));
+  EXPECT_TRUE(
+      std::equal(kept.reports.begin(), kept.reports.end(), thousand.end() - kept.reports.size()));
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ std::wstring TitleOf(HWND hwnd) {
 bool PutCacheEntry(const wchar_t* url) {
   wchar_t file[MAX_PATH] = {};
   if (!CreateUrlCacheEntryW(url, 0, L"txt", file, 0)) return false;
-  HANDLE h = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE h =
+      CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   WriteFile(h, "cached", 6, &written, nullptr);
@@ -119,8 +119,8 @@ TEST_F(LauncherTest, DraggedByAFreeSpotMinimizedAndRestoredTheLauncherCarriesThe
   const POINT to = {from.x - 150, from.y - 120};
   ASSERT_TRUE(DragPointer(from, to, 10)) << "xdotool did not drag";
   const RECT dragged = Offset(start, to.x - from.x, to.y - from.y);
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return SameRect(WindowRectOf(launcher_), dragged); },
-                                     5000))
+  EXPECT_TRUE(
+      testsupport::PumpUntil([&] { return SameRect(WindowRectOf(launcher_), dragged); }, 5000))
       << "the launcher is at " << WindowRectOf(launcher_).left << ","
       << WindowRectOf(launcher_).top;
   EXPECT_TRUE(testsupport::PumpUntil(
@@ -137,8 +137,8 @@ TEST_F(LauncherTest, DraggedByAFreeSpotMinimizedAndRestoredTheLauncherCarriesThe
       [&] { return IsIconic(frame_) && !IsWindowVisible(launcher_); }, kWaitMs))
       << "minimize left the panel " << (IsIconic(frame_) ? "minimized" : "open")
       << " and the picture " << (IsWindowVisible(launcher_) ? "shown" : "hidden");
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return CaptureScreenBgra(piece).bgr != shown.bgr; },
-                                     5000))
+  EXPECT_TRUE(
+      testsupport::PumpUntil([&] { return CaptureScreenBgra(piece).bgr != shown.bgr; }, 5000))
       << "the picture stayed on the screen";
 
   // The taskbar button of the panel restores it.
@@ -148,14 +148,17 @@ TEST_F(LauncherTest, DraggedByAFreeSpotMinimizedAndRestoredTheLauncherCarriesThe
       kWaitMs))
       << "the restore did not bring both back";
   // The panel's restored place comes a moment after it shows.
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    return SameRect(WindowRectOf(launcher_), placed) &&
-           SameRect(WindowRectOf(frame_), PanelOn(placed));
-  }, 5000)) << "the panel is at " << WindowRectOf(frame_).left << "," << WindowRectOf(frame_).top
-            << " on the launcher at " << WindowRectOf(launcher_).left << ","
-            << WindowRectOf(launcher_).top << ", placed at " << placed.left << "," << placed.top;
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return CaptureScreenBgra(piece).bgr == shown.bgr; },
-                                     5000))
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] {
+        return SameRect(WindowRectOf(launcher_), placed) &&
+               SameRect(WindowRectOf(frame_), PanelOn(placed));
+      },
+      5000))
+      << "the panel is at " << WindowRectOf(frame_).left << "," << WindowRectOf(frame_).top
+      << " on the launcher at " << WindowRectOf(launcher_).left << ","
+      << WindowRectOf(launcher_).top << ", placed at " << placed.left << "," << placed.top;
+  EXPECT_TRUE(
+      testsupport::PumpUntil([&] { return CaptureScreenBgra(piece).bgr == shown.bgr; }, 5000))
       << "the picture did not come back on the screen";
   ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
 }
@@ -243,12 +246,12 @@ TEST_F(LauncherTest, ItsLinksOpenTheirSitesAndItsCloseButtonAsksFirst) {
   const RECT yes = {boxAt.left + 52, boxAt.top + 102, boxAt.left + 116, boxAt.top + 133};
   const Pixels normal = CaptureScreenBgra(yes);
   ASSERT_TRUE(MovePointer({boxAt.left + 84, boxAt.top + 117}));
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return CaptureScreenBgra(yes).bgr != normal.bgr; },
-                                     5000))
+  EXPECT_TRUE(
+      testsupport::PumpUntil([&] { return CaptureScreenBgra(yes).bgr != normal.bgr; }, 5000))
       << "the yes button never took its hover look";
   ASSERT_TRUE(MovePointer(away));
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return CaptureScreenBgra(yes).bgr == normal.bgr; },
-                                     5000))
+  EXPECT_TRUE(
+      testsupport::PumpUntil([&] { return CaptureScreenBgra(yes).bgr == normal.bgr; }, 5000))
       << "the yes button kept its hover look after the pointer left";
 
   // Yes ends the client, which reports its close.
@@ -262,9 +265,10 @@ TEST_F(LauncherTest, ItsLinksOpenTheirSitesAndItsCloseButtonAsksFirst) {
 // stays usable and its close ends the client as always.
 TEST_F(LauncherTest, WithoutABrowserTheClientIdlesAndItsLauncherStillEndsIt) {
   ASSERT_NO_FATAL_FAILURE(Launch(L"launcher_no_browser", "refuse create\n"));
-  ASSERT_TRUE(testsupport::PumpUntil([&] {
-    return !standin_->LinesStartingWith("IClassFactory::CreateInstance refused").empty();
-  }, kWaitMs)) << "the stand-in was never asked for the control";
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return !standin_->LinesStartingWith("IClassFactory::CreateInstance refused").empty(); },
+      kWaitMs))
+      << "the stand-in was never asked for the control";
   // Off the windows: Wine polls the pointer while it rests on a window that
   // tracks its leaving, which is not what is measured here.
   ASSERT_TRUE(MovePointer({5, 5}));

@@ -19,8 +19,10 @@ class UrlRecorder {
   explicit UrlRecorder(std::vector<std::wstring> schemes = {L"http"}) {
     path_ = testsupport::TestOutputDir() + L"\\opened_urls.txt";
     DeleteFileW(path_.c_str());
-    const std::wstring command = L"C:\\windows\\system32\\cmd.exe /c echo \"%1\">>\"" + path_ + L"\"";
-    for (const std::wstring& scheme : schemes) handlers_.push_back(std::make_unique<Handler>(scheme, command));
+    const std::wstring command =
+        L"C:\\windows\\system32\\cmd.exe /c echo \"%1\">>\"" + path_ + L"\"";
+    for (const std::wstring& scheme : schemes)
+      handlers_.push_back(std::make_unique<Handler>(scheme, command));
   }
   UrlRecorder(const UrlRecorder&) = delete;
   UrlRecorder& operator=(const UrlRecorder&) = delete;
@@ -44,11 +46,12 @@ class UrlRecorder {
   // One scheme's open command, put back as it was when the test ends.
   class Handler {
    public:
-    Handler(const std::wstring& scheme, const std::wstring& command) : schemeKey_(L"Software\\Classes\\" + scheme) {
+    Handler(const std::wstring& scheme, const std::wstring& command)
+        : schemeKey_(L"Software\\Classes\\" + scheme) {
       DWORD created = 0;
       HKEY root = nullptr;
-      RegCreateKeyExW(HKEY_LOCAL_MACHINE, schemeKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
-                      &created);
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, schemeKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &root, &created);
       if (root) RegCloseKey(root);
       createdScheme_ = created == REG_CREATED_NEW_KEY;
       if (createdScheme_) {
@@ -56,12 +59,12 @@ class UrlRecorder {
         SetValue(schemeKey_, L"URL Protocol", L"");
       }
       const std::wstring commandKey = schemeKey_ + L"\\shell\\open\\command";
-      RegCreateKeyExW(HKEY_LOCAL_MACHINE, commandKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
-                      nullptr);
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, commandKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key_, nullptr);
       wchar_t old[1024] = {};
       DWORD size = sizeof(old) - sizeof(wchar_t);
-      hadOld_ = RegQueryValueExW(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) ==
-                ERROR_SUCCESS;
+      hadOld_ = RegQueryValueExW(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old),
+                                 &size) == ERROR_SUCCESS;
       old_ = old;
       Set(command);
     }
@@ -78,9 +81,10 @@ class UrlRecorder {
     Handler& operator=(const Handler&) = delete;
 
    private:
-    static void SetValue(const std::wstring& keyPath, const wchar_t* name, const std::wstring& value) {
-      RegSetKeyValueW(HKEY_LOCAL_MACHINE, keyPath.c_str(), *name ? name : nullptr, REG_SZ, value.c_str(),
-                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    static void SetValue(const std::wstring& keyPath, const wchar_t* name,
+                         const std::wstring& value) {
+      RegSetKeyValueW(HKEY_LOCAL_MACHINE, keyPath.c_str(), *name ? name : nullptr, REG_SZ,
+                      value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     }
     void Set(const std::wstring& value) {
       RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),

@@ -105,7 +105,8 @@ TEST_F(BrowserThreadTest, CreateMakesTheControlWindowOnceAtTheGivenPlace) {
   thread_.App()->PostCommand(create);
   create.x = 50;
   thread_.App()->PostCommand(create);
-  ASSERT_TRUE(WaitFor([&] { return thread_.App()->CommandCount() == 0 && control_.window.creates > 0; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return thread_.App()->CommandCount() == 0 && control_.window.creates > 0; }));
   testsupport::PumpFor(100);
   EXPECT_EQ(control_.window.creates, 1);
   HWND child = control_.window.GetHwnd();
@@ -137,10 +138,12 @@ HtmlCommand CreateIn(FakeControl& control, HWND parent) {
 // that is re-posted keeps it busy (and the browser thread spinning).
 bool QueueStaysEmpty(CHtmlAppManager& app, int ms) {
   bool empty = true;
-  testsupport::PumpUntil([&] {
-    empty = empty && app.CommandCount() == 0;
-    return false;
-  }, ms);
+  testsupport::PumpUntil(
+      [&] {
+        empty = empty && app.CommandCount() == 0;
+        return false;
+      },
+      ms);
   return empty;
 }
 

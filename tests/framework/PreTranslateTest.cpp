@@ -58,8 +58,8 @@ TEST_P(PreTranslateOrder, ChildThenEachAncestorThenTheApplication) {
   ASSERT_TRUE(top.Create(0, nullptr, L"", WS_POPUP, 0, 0, 100, 100, nullptr));
   ASSERT_TRUE(middle.Create(0, nullptr, L"", WS_CHILD, 0, 0, 50, 50, top.GetHwnd()));
   // A window without an object in between is skipped.
-  HWND plain = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 40, 40, middle.GetHwnd(),
-                               nullptr, nullptr, nullptr);
+  HWND plain = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 40, 40, middle.GetHwnd(), nullptr,
+                               nullptr, nullptr);
   ASSERT_TRUE(leaf.Create(0, nullptr, L"", WS_CHILD, 0, 0, 20, 20, plain));
 
   PostMessageW(leaf.GetHwnd(), WM_KEYDOWN, 'A', 0x001E0001);
@@ -70,11 +70,10 @@ TEST_P(PreTranslateOrder, ChildThenEachAncestorThenTheApplication) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chain, PreTranslateOrder,
-    ::testing::Values(
-        Case{"", {"leaf", "middle", "top", "app", "leaf:dispatched", "leaf:translated"}},
-        Case{"leaf", {"leaf"}},
-        Case{"middle", {"leaf", "middle"}},
-        Case{"top", {"leaf", "middle", "top"}}),
+    ::testing::Values(Case{"",
+                           {"leaf", "middle", "top", "app", "leaf:dispatched", "leaf:translated"}},
+                      Case{"leaf", {"leaf"}}, Case{"middle", {"leaf", "middle"}},
+                      Case{"top", {"leaf", "middle", "top"}}),
     [](const ::testing::TestParamInfo<Case>& info) {
       return std::string(info.param.consumer[0] ? info.param.consumer : "none");
     });

@@ -95,7 +95,8 @@ struct HookCase {
   UINT message;
 };
 
-class MessageHookSuppresses : public WindowCtrlTest, public ::testing::WithParamInterface<HookCase> {};
+class MessageHookSuppresses : public WindowCtrlTest,
+                              public ::testing::WithParamInterface<HookCase> {};
 
 TEST_P(MessageHookSuppresses, TheHandler) {
   Probe p;
@@ -103,7 +104,8 @@ TEST_P(MessageHookSuppresses, TheHandler) {
   HWND hwnd = p.Create(0, nullptr, L"", WS_POPUP, 0, 0, 10, 10, nullptr);
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(SendMessageW(hwnd, WM_TIMER, 42, 0), p.hookedMessage == WM_TIMER ? 7 : 1);
-  EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, 0), p.hookedMessage == WM_NCHITTEST ? 7 : HTCAPTION);
+  EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, 0),
+            p.hookedMessage == WM_NCHITTEST ? 7 : HTCAPTION);
   EXPECT_EQ(p.creates, p.hookedMessage == WM_CREATE ? 0 : 1);
   EXPECT_EQ(p.lastTimer, p.hookedMessage == WM_TIMER ? 0u : 42u);
   EXPECT_EQ(p.hitTests, p.hookedMessage == WM_NCHITTEST ? 0 : 1);
@@ -111,8 +113,10 @@ TEST_P(MessageHookSuppresses, TheHandler) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, MessageHookSuppresses,
-                         ::testing::Values(HookCase{"Create", WM_CREATE}, HookCase{"Timer", WM_TIMER},
-                                           HookCase{"NcHitTest", WM_NCHITTEST}, HookCase{"None", 0}),
+                         ::testing::Values(HookCase{"Create", WM_CREATE},
+                                           HookCase{"Timer", WM_TIMER},
+                                           HookCase{"NcHitTest", WM_NCHITTEST},
+                                           HookCase{"None", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 int g_timerProcCalls = 0;
@@ -200,7 +204,8 @@ TEST(UnboundMessages, BeforeNcCreateReachTheApplicationNeverTheObject) {
   RecordingProbe p;
   HWND hwnd = p.Create(0, nullptr, L"framed", WS_OVERLAPPEDWINDOW, 0, 0, 200, 150, nullptr);
   ASSERT_NE(hwnd, nullptr);
-  EXPECT_NE(std::find(app.unbound.begin(), app.unbound.end(), static_cast<UINT>(WM_GETMINMAXINFO)), app.unbound.end());
+  EXPECT_NE(std::find(app.unbound.begin(), app.unbound.end(), static_cast<UINT>(WM_GETMINMAXINFO)),
+            app.unbound.end());
   ASSERT_FALSE(p.seen.empty());
   EXPECT_EQ(p.seen.front(), static_cast<UINT>(WM_NCCREATE));
   DestroyWindow(hwnd);

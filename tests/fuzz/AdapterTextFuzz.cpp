@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < present.size(); ++i) {
     const std::size_t end = text.find('#', start);
     FUZZ_CHECK((end == std::string::npos) == (i + 1 == present.size()));
-    FUZZ_CHECK(ReadAddress(text.substr(start, end == std::string::npos ? std::string::npos : end - start)) ==
+    FUZZ_CHECK(ReadAddress(text.substr(
+                   start, end == std::string::npos ? std::string::npos : end - start)) ==
                present[i]);
     start = end + 1;
   }

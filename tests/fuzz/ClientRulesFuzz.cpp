@@ -16,7 +16,8 @@ std::wstring Units(FuzzInput& in) {
   const std::string bytes = in.Text();
   std::wstring units;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    units += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]));
+    units += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) << 8 |
+                                  static_cast<unsigned char>(bytes[i + 1]));
   return units;
 }
 
@@ -27,7 +28,8 @@ std::wstring Sound(const std::wstring& units) {
   std::wstring out;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const auto c = static_cast<std::uint32_t>(units[i]);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
       out += units[i];
       out += units[++i];
     } else {
@@ -66,7 +68,8 @@ std::wstring DecodeQueryValue(const std::wstring& s) {
     bytes.clear();
   };
   for (std::size_t i = 0; i < s.size(); ++i) {
-    FUZZ_CHECK(s[i] != L'&' && s[i] != L'#' && s[i] != L'+' && s[i] != L' ' && s[i] >= 0x20 && s[i] < 0x7F);
+    FUZZ_CHECK(s[i] != L'&' && s[i] != L'#' && s[i] != L'+' && s[i] != L' ' && s[i] >= 0x20 &&
+               s[i] < 0x7F);
     if (s[i] == L'%') {
       FUZZ_CHECK(i + 2 < s.size());
       bytes.push_back(static_cast<std::uint8_t>(Hex(s[i + 1]) * 16 + Hex(s[i + 2])));
@@ -122,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 0; k < 6; ++k) {
     const std::size_t end = url.find(L'&', start);
     FUZZ_CHECK((end == std::wstring::npos) == (k == 5));
-    const std::wstring pair = url.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    const std::wstring pair =
+        url.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
     const std::size_t eq = pair.find(L'=');
     FUZZ_CHECK(eq != std::wstring::npos && pair.substr(0, eq) == expected[k][0]);
     FUZZ_CHECK(DecodeQueryValue(pair.substr(eq + 1)) == expected[k][1]);
@@ -140,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(cut.size() <= cap && setting.compare(0, cut.size(), cut) == 0);
   // A cut never ends in the first half of a pair (lone or not); nothing else is lost.
   const std::size_t most = cap < setting.size() ? cap : setting.size();
-  const bool splitsPair =
-      most > 0 && most < setting.size() && setting[most - 1] >= 0xD800 && setting[most - 1] <= 0xDBFF;
+  const bool splitsPair = most > 0 && most < setting.size() && setting[most - 1] >= 0xD800 &&
+                          setting[most - 1] <= 0xDBFF;
   FUZZ_CHECK(cut.size() == (splitsPair ? most - 1 : most));
   return 0;
 }

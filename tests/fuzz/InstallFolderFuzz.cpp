@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FolderFacts facts;
   facts.folder = {PathFrom(in.Text()), PathFrom(in.Text())};
   facts.presence = static_cast<Presence>(in.Int(0, 2));
-  const char* const names[] = {"vd.exe", "vd_uninstall.exe", "Config.ini", "korvan_uninstall.bat", "notes.txt"};
+  const char* const names[] = {"vd.exe", "vd_uninstall.exe", "Config.ini", "korvan_uninstall.bat",
+                               "notes.txt"};
   for (int i = static_cast<int>(in.Int(0, 4)); i > 0; --i) {
     const std::string name = names[in.Int(0, 4)];
     facts.entries.push_back({std::wstring(name.begin(), name.end()), in.Bool()});

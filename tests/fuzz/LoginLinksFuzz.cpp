@@ -12,7 +12,8 @@ std::wstring Units(FuzzInput& in) {
   const std::string bytes = in.Text();
   std::wstring units;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    units += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]));
+    units += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) << 8 |
+                                  static_cast<unsigned char>(bytes[i + 1]));
   return units;
 }
 
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // that could end an argument or hide the scheme.
   if (IsWebAddress(url)) {
     std::wstring lower;
-    for (wchar_t c : url.substr(0, 8)) lower += (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
+    for (wchar_t c : url.substr(0, 8))
+      lower += (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
     FUZZ_CHECK(lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0);
     for (wchar_t c : url) FUZZ_CHECK(c >= 0x20 && c != 0x7F && c != L'"');
   }

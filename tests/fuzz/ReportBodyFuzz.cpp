@@ -42,7 +42,8 @@ void CheckBody(const std::string& body, const Form& expected) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = body.find('&', start);
-    const std::string pair = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string pair =
+        body.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const std::size_t eq = pair.find('=');
     FUZZ_CHECK(eq != std::string::npos);
     got.emplace_back(pair.substr(0, eq), Decode(pair.substr(eq + 1)));
@@ -76,12 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char c : encoded) FUZZ_CHECK(c > 0x20 && c < 0x7F);
 
   auto fields = [&f](const char* action, const char* timeKey, bool withName) {
-    Form form = {{"game_id", std::to_string(f.gameId)},
-                 {"action", action},
-                 {timeKey, std::to_string(f.time)},
-                 {"uuid", f.uuid},
-                 {"agent_id", std::to_string(f.agentId)},
-                 {"site_id", std::to_string(f.siteId)}};
+    Form form = {{"game_id", std::to_string(f.gameId)},   {"action", action},
+                 {timeKey, std::to_string(f.time)},       {"uuid", f.uuid},
+                 {"agent_id", std::to_string(f.agentId)}, {"site_id", std::to_string(f.siteId)}};
     if (withName) form.emplace_back("user_name", f.userName);
     return form;
   };

@@ -53,7 +53,8 @@ void CheckPlayback(const ScriptPage& page) {
   const std::vector<PlannedEvent> kept = Drain(playback);
   FUZZ_CHECK(TotalDelay(kept) <= total);
   for (const PlannedEvent& e : kept)
-    FUZZ_CHECK(e.kind != EventKind::NewWindow && e.kind != EventKind::ScriptError && e.kind != EventKind::Navigate);
+    FUZZ_CHECK(e.kind != EventKind::NewWindow && e.kind != EventKind::ScriptError &&
+               e.kind != EventKind::Navigate);
 
   for (std::size_t frame = 0; frame < page.frames.size(); ++frame) {
     playback.Start(plan);

@@ -26,9 +26,15 @@ void CheckRoundTrip(const Report& r) {
   f.userName = r.userName.value_or("");
   std::string body;
   switch (r.action) {
-    case ReportAction::Install: body = BuildInstallBody(f); break;
-    case ReportAction::Close: body = BuildCloseBody(f); break;
-    case ReportAction::Uninstall: body = BuildUninstallBody(f); break;
+    case ReportAction::Install:
+      body = BuildInstallBody(f);
+      break;
+    case ReportAction::Close:
+      body = BuildCloseBody(f);
+      break;
+    case ReportAction::Uninstall:
+      body = BuildUninstallBody(f);
+      break;
   }
   const ReportResult again = ReadReport(body, kNow);
   FUZZ_CHECK(again.report);

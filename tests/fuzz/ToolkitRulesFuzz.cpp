@@ -24,7 +24,8 @@ Box AnyBox(FuzzInput& in) {
 
 void HitTest(FuzzInput& in) {
   const int width = Size(in), height = Size(in);
-  const int gripW = static_cast<int>(in.Int(0, width / 2)), gripH = static_cast<int>(in.Int(0, height / 2));
+  const int gripW = static_cast<int>(in.Int(0, width / 2)),
+            gripH = static_cast<int>(in.Int(0, height / 2));
   const int x = static_cast<int>(in.Int(0, width)), y = static_cast<int>(in.Int(0, height));
   const int hit = ResizeHitTest(x, y, width, height, gripW, gripH);
   const bool left = hit == kHitLeft || hit == kHitTopLeft || hit == kHitBottomLeft;
@@ -37,7 +38,8 @@ void HitTest(FuzzInput& in) {
   if (top) FUZZ_CHECK(y < gripH);
   if (bottom) FUZZ_CHECK(y >= height - gripH);
   // Away from every band is the client area.
-  if (x > gripW && x < width - gripW && y > gripH && y < height - gripH) FUZZ_CHECK(hit == kHitClient);
+  if (x > gripW && x < width - gripW && y > gripH && y < height - gripH)
+    FUZZ_CHECK(hit == kHitClient);
 }
 
 void Geometry(FuzzInput& in) {
@@ -47,7 +49,8 @@ void Geometry(FuzzInput& in) {
   if (box.Width() == 0) {
     FUZZ_CHECK(grown == box);
   } else {
-    FUZZ_CHECK(grown.Width() == box.Width() + 2 * grow && grown.Height() == box.Height() + 2 * grow);
+    FUZZ_CHECK(grown.Width() == box.Width() + 2 * grow &&
+               grown.Height() == box.Height() + 2 * grow);
     FUZZ_CHECK(grown.left == box.left - grow && grown.top == box.top - grow);
   }
 
@@ -62,7 +65,8 @@ void Geometry(FuzzInput& in) {
   }
 
   const int w = static_cast<int>(in.Int(3, kFar)), h = static_cast<int>(in.Int(3, kFar));
-  for (const Point& p : CornerCutPolygon(w, h)) FUZZ_CHECK(p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h);
+  for (const Point& p : CornerCutPolygon(w, h))
+    FUZZ_CHECK(p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h);
 }
 
 void Layout(FuzzInput& in) {
@@ -75,7 +79,8 @@ void Layout(FuzzInput& in) {
   if (anchorRight != kUnset) FUZZ_CHECK(button.right == width - anchorRight);
   if (anchorBottom != kUnset) FUZZ_CHECK(button.bottom == height - anchorBottom);
 
-  const Box stat = AnchorStatic(rect, anchorRight, anchorBottom, fixedLeft, fixedTop, width, height);
+  const Box stat =
+      AnchorStatic(rect, anchorRight, anchorBottom, fixedLeft, fixedTop, width, height);
   FUZZ_CHECK(stat.right == button.right && stat.bottom == button.bottom);
   if (anchorRight == kUnset || fixedLeft == kUnset) FUZZ_CHECK(stat.left == button.left);
   if (anchorBottom == kUnset || fixedTop == kUnset) FUZZ_CHECK(stat.top == button.top);
@@ -84,8 +89,10 @@ void Layout(FuzzInput& in) {
   const bool pressed = in.Bool();
   FUZZ_CHECK(!CaptionDragStarts(rect, x, y, pressed, false));
   const bool drag = CaptionDragStarts(rect, x, y, pressed, true);
-  if (rect.Width() != 0 || rect.Height() != 0) FUZZ_CHECK(drag == rect.Contains(x, y));
-  else FUZZ_CHECK(drag == (y <= kCaptionBandBottom && !pressed));
+  if (rect.Width() != 0 || rect.Height() != 0)
+    FUZZ_CHECK(drag == rect.Contains(x, y));
+  else
+    FUZZ_CHECK(drag == (y <= kCaptionBandBottom && !pressed));
 
   const int band = Size(in), maxText = Size(in);
   const TextBand tb = CaptionBand(band, maxText);
@@ -125,7 +132,8 @@ void Rows(FuzzInput& in) {
 
   const int topInParent = Coord(in), height = Size(in), parentBottom = Size(in);
   const bool shown = RowOnScreen(topInParent, height, parentBottom);
-  if (shown) FUZZ_CHECK(topInParent >= 0 && topInParent <= parentBottom && topInParent + height != 0);
+  if (shown)
+    FUZZ_CHECK(topInParent >= 0 && topInParent <= parentBottom && topInParent + height != 0);
 }
 
 }  // namespace
@@ -133,10 +141,18 @@ void Rows(FuzzInput& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
   switch (in.Int(0, 3)) {
-    case 0: HitTest(in); break;
-    case 1: Geometry(in); break;
-    case 2: Layout(in); break;
-    default: Rows(in); break;
+    case 0:
+      HitTest(in);
+      break;
+    case 1:
+      Geometry(in);
+      break;
+    case 2:
+      Layout(in);
+      break;
+    default:
+      Rows(in);
+      break;
   }
   return 0;
 }

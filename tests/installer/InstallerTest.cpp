@@ -282,7 +282,10 @@ const FolderCase kFolderCases[] = {
     {"Empty", {}, {L""}, true},
     {"EarlierInstallation", {L"vd.exe", L"vd_uninstall.exe", L"Config.ini"}, {}, true},
     {"InterruptedUninstall", {L"vd_uninstall.exe", L"korvan_uninstall.bat"}, {}, true},
-    {"EarlierInstallationWithKeptReports", {L"vd.exe", L"vd_uninstall.exe", L"Config.ini", L"KeptReports.dat"}, {}, true},
+    {"EarlierInstallationWithKeptReports",
+     {L"vd.exe", L"vd_uninstall.exe", L"Config.ini", L"KeptReports.dat"},
+     {},
+     true},
     {"ForeignFile", {L"notes.txt"}, {}, false},
     {"EarlierInstallationWithForeignFile", {L"vd.exe", L"Config.ini", L"save.dat"}, {}, false},
     {"Subfolder", {L"vd.exe"}, {L"photos"}, false},
@@ -308,12 +311,14 @@ TEST_P(RefusedRequest, EndsWithAnErrorAndMakesNothing) {
   const std::wstring documents = Scratch(L"Valdris3");
   fs::create_directories(documents);
   ScopedUserRegistry registry;
-  ASSERT_TRUE(registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                           L"Personal", REG_EXPAND_SZ, documents));
+  ASSERT_TRUE(
+      registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                   L"Personal", REG_EXPAND_SZ, documents));
   ASSERT_TRUE(WriteFileBytes(Scratch(L"file"), "kept"));
   // A link to the scratch folder, as a junction would be.
   const std::string alias = testsupport::HostPathOf(Scratch(L"alias"));
-  ASSERT_TRUE(testsupport::MakeHostLink(testsupport::HostPathOf(Scratch(L"")), alias, Scratch(L"alias")));
+  ASSERT_TRUE(
+      testsupport::MakeHostLink(testsupport::HostPathOf(Scratch(L"")), alias, Scratch(L"alias")));
 
   const auto code = RunInstaller(L"/S " + GetParam().argument(Scratch(L"")));
   EXPECT_TRUE(testsupport::RemoveHostLink(alias, Scratch(L"alias")));
@@ -331,7 +336,8 @@ const RequestCase kRequestCases[] = {
     {"DriveRoot", [](const std::wstring&) { return std::wstring(L"/D=C:\\"); }},
     {"QuotedFolder", [](const std::wstring& s) { return L"\"/D=" + s + L"new folder\""; }},
     {"EmptyDocumentsFolder", [](const std::wstring& s) { return L"/D=" + s + L"Valdris3"; }},
-    {"DocumentsFolderThroughALink", [](const std::wstring& s) { return L"/D=" + s + L"alias\\Valdris3"; }},
+    {"DocumentsFolderThroughALink",
+     [](const std::wstring& s) { return L"/D=" + s + L"alias\\Valdris3"; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedRequest, ::testing::ValuesIn(kRequestCases),
@@ -341,8 +347,9 @@ TEST_F(SetupTest, AcceptsAFolderInsideTheDocuments) {
   const std::wstring documents = Scratch(L"documents");
   fs::create_directories(documents);
   ScopedUserRegistry registry;
-  ASSERT_TRUE(registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                           L"Personal", REG_EXPAND_SZ, documents));
+  ASSERT_TRUE(
+      registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                   L"Personal", REG_EXPAND_SZ, documents));
   EXPECT_EQ(InstallSilently(documents + L"\\Valdris3"), 0u);
   EXPECT_TRUE(Exists(documents + L"\\Valdris3\\vd.exe"));
 }
@@ -353,12 +360,14 @@ TEST_F(SetupTest, InstallsIntoAFolderOfTheGamesNameInsideTheChosenOne) {
   const std::wstring documents = Scratch(L"documents");
   fs::create_directories(documents);
   ScopedUserRegistry registry;
-  ASSERT_TRUE(registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                           L"Personal", REG_EXPAND_SZ, documents));
+  ASSERT_TRUE(
+      registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                   L"Personal", REG_EXPAND_SZ, documents));
   const std::wstring withFiles = Scratch(L"with files");
   fs::create_directories(withFiles);
   ASSERT_TRUE(WriteFileBytes(withFiles + L"\\notes.txt", "kept"));
-  for (const std::wstring& chosen : {documents, Scratch(L"games"), withFiles + L"\\", Scratch(L"new")}) {
+  for (const std::wstring& chosen :
+       {documents, Scratch(L"games"), withFiles + L"\\", Scratch(L"new")}) {
     SCOPED_TRACE(fs::path(chosen).u8string());
     fs::create_directories(Scratch(L"games"));
     ASSERT_EQ(InstallSilently(chosen), 0u);
@@ -366,7 +375,8 @@ TEST_F(SetupTest, InstallsIntoAFolderOfTheGamesNameInsideTheChosenOne) {
     if (parent.back() == L'\\') parent.pop_back();
     EXPECT_TRUE(Exists(parent + L"\\Valdris3\\vd.exe"));
     EXPECT_FALSE(Exists(parent + L"\\vd.exe"));
-    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation"), parent + L"\\Valdris3");
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation"),
+              parent + L"\\Valdris3");
     RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
   }
   EXPECT_EQ(ReadFileBytes(withFiles + L"\\notes.txt"), "kept");

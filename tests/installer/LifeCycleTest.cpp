@@ -62,9 +62,7 @@ std::string FieldOf(const StoredReport& report, const std::string& key) {
   return "<unknown field " + key + ">";
 }
 
-std::string Narrow(const std::wstring& text) {
-  return std::string(text.begin(), text.end());
-}
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // Starts what a shortcut points at, in its working folder, as the shell would.
 HANDLE StartShortcut(const std::wstring& link) {
@@ -114,11 +112,12 @@ class InstalledPrograms : public SetupTest {
   // Starts the installed uninstaller from its Start-menu shortcut, continues
   // in its wizard and lets its batch file remove the installation folder.
   void UninstallFromStartMenu(const std::wstring& folder) {
-    UniqueKernelHandle uninstaller(StartShortcut(StartMenuGroup() + L"\\Valdris3\\卸载Valdris3.lnk"));
+    UniqueKernelHandle uninstaller(
+        StartShortcut(StartMenuGroup() + L"\\Valdris3\\卸载Valdris3.lnk"));
     ASSERT_TRUE(uninstaller);
     HWND wizard = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (wizard = FindWindowW(nullptr, L"Valdris3卸载向导")) != nullptr; },
-                        20000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return (wizard = FindWindowW(nullptr, L"Valdris3卸载向导")) != nullptr; }, 20000));
     // The continue button's middle; no client runs, so no confirmation follows.
     const LPARAM point = MAKELPARAM(287, 297);
     PostMessageW(wizard, WM_MOUSEMOVE, 0, point);
@@ -150,7 +149,8 @@ TEST_F(LifeCycle, TheInstalledClientReportsItsInstallOnce) {
   ASSERT_TRUE(client);
   // The install report goes out before the client's first window.
   const bool reported = WaitFor([&] { return !WithAction(stats_, "install").empty(); }, 20000);
-  const bool framed = WaitFor([] { return FindWindowW(L"valdris", L"Valdris3") != nullptr; }, 20000);
+  const bool framed =
+      WaitFor([] { return FindWindowW(L"valdris", L"Valdris3") != nullptr; }, 20000);
   TerminateProcess(client.Get(), 0);
   WaitForSingleObject(client.Get(), 5000);
   ASSERT_TRUE(reported);
@@ -195,7 +195,8 @@ std::set<std::wstring> UserFolderTree() {
                                  L"\\AppData\\Local\\Microsoft\\Windows\\INetCookies",
                                  L"\\AppData\\Local\\Microsoft\\Windows\\History"};
   const std::wstring root = profile;
-  if (tempFolder.size() > root.size() && _wcsnicmp(tempFolder.c_str(), root.c_str(), root.size()) == 0) {
+  if (tempFolder.size() > root.size() &&
+      _wcsnicmp(tempFolder.c_str(), root.c_str(), root.size()) == 0) {
     skip.insert(tempFolder.substr(root.size()));
   }
   return ListFileTree(root, skip);
@@ -204,8 +205,9 @@ std::set<std::wstring> UserFolderTree() {
 // HKEY_CURRENT_USER but what Wine changes on its own: the cache of the shell
 // folders that any program asks for, and the session's parameters.
 std::set<std::wstring> UserRegistry() {
-  return ListRegistryTree(HKEY_CURRENT_USER, {L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                              L"Software\\Wine\\Temporary System Parameters"});
+  return ListRegistryTree(HKEY_CURRENT_USER,
+                          {L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                           L"Software\\Wine\\Temporary System Parameters"});
 }
 
 class RoundTrip : public InstalledPrograms {};
@@ -216,10 +218,12 @@ class RoundTrip : public InstalledPrograms {};
 // ran to its end and stays with it.
 TEST_F(RoundTrip, TheUninstallerRemovesExactlyWhatTheInstallerMade) {
   const wchar_t compatibility[] =
-      L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility Assistant\\Persisted";
+      L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility "
+      L"Assistant\\Persisted";
   // As on Windows, where the key is there; the marker goes into it only then.
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, compatibility, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, compatibility, 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
   const auto filesBefore = UserFolderTree();
@@ -232,9 +236,11 @@ TEST_F(RoundTrip, TheUninstallerRemovesExactlyWhatTheInstallerMade) {
   ASSERT_TRUE(Exists(folder + L"\\vd_uninstall.exe"));
   const auto filesInstalled = UserFolderTree();
   const auto registryInstalled = UserRegistry();
-  std::printf("the installer made in the profile:\n%s", OnlyIn(filesInstalled, filesBefore).c_str());
+  std::printf("the installer made in the profile:\n%s",
+              OnlyIn(filesInstalled, filesBefore).c_str());
   std::printf("and in HKCU:\n%s", OnlyIn(registryInstalled, registryBefore).c_str());
-  std::printf("and on the desktop and in the Start menu:\n%s%s", OnlyIn(ListFileTree(desktop_), desktopBefore).c_str(),
+  std::printf("and on the desktop and in the Start menu:\n%s%s",
+              OnlyIn(ListFileTree(desktop_), desktopBefore).c_str(),
               OnlyIn(ListFileTree(programs_), menuBefore).c_str());
 
   ASSERT_NO_FATAL_FAILURE(UninstallFromStartMenu(folder));
@@ -247,11 +253,13 @@ TEST_F(RoundTrip, TheUninstallerRemovesExactlyWhatTheInstallerMade) {
   const std::wstring marker = folder + L"\\vd_uninstall.exe";
   auto registryExpected = registryBefore;
   registryExpected.insert(std::wstring(compatibility) + L" : " + marker + L" (4) 01000000");
-  EXPECT_TRUE(registryAfter == registryExpected) << "left behind:\n"
-                                                 << OnlyIn(registryAfter, registryExpected) << "removed:\n"
-                                                 << OnlyIn(registryExpected, registryAfter);
+  EXPECT_TRUE(registryAfter == registryExpected)
+      << "left behind:\n"
+      << OnlyIn(registryAfter, registryExpected) << "removed:\n"
+      << OnlyIn(registryExpected, registryAfter);
   RegDeleteKeyValueW(HKEY_CURRENT_USER, compatibility, marker.c_str());
-  EXPECT_TRUE(ListFileTree(desktop_) == desktopBefore) << OnlyIn(ListFileTree(desktop_), desktopBefore);
+  EXPECT_TRUE(ListFileTree(desktop_) == desktopBefore)
+      << OnlyIn(ListFileTree(desktop_), desktopBefore);
   auto menuExpected = menuBefore;
   menuExpected.insert(L"\\Korvan游戏");
   const auto menuAfter = ListFileTree(programs_);

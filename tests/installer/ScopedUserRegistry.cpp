@@ -5,7 +5,8 @@
 namespace installertest {
 namespace {
 
-bool Write(const std::wstring& key, const std::wstring& name, DWORD type, const std::wstring& value) {
+bool Write(const std::wstring& key, const std::wstring& name, DWORD type,
+           const std::wstring& value) {
   HKEY opened = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                       &opened, nullptr) != ERROR_SUCCESS) {

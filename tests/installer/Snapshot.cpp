@@ -15,8 +15,8 @@ struct FindHandleTraits {
 };
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
 
-void AddFolder(const std::wstring& root, const std::wstring& relative, const std::set<std::wstring>& skip,
-               std::set<std::wstring>* out) {
+void AddFolder(const std::wstring& root, const std::wstring& relative,
+               const std::set<std::wstring>& skip, std::set<std::wstring>* out) {
   WIN32_FIND_DATAW data;
   UniqueFindHandle find(FindFirstFileW((root + relative + L"\\*").c_str(), &data));
   if (!find) return;
@@ -26,7 +26,8 @@ void AddFolder(const std::wstring& root, const std::wstring& relative, const std
     const std::wstring path = relative + L"\\" + name;
     if (skip.count(path)) continue;
     out->insert(path);
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
       AddFolder(root, path, skip, out);
   } while (FindNextFileW(find.Get(), &data));
 }
@@ -44,10 +45,13 @@ std::wstring DataText(DWORD type, const std::vector<BYTE>& data, DWORD size) {
   return hex;
 }
 
-void AddKey(HKEY root, const std::wstring& path, const std::set<std::wstring>& skip, std::set<std::wstring>* out) {
+void AddKey(HKEY root, const std::wstring& path, const std::set<std::wstring>& skip,
+            std::set<std::wstring>* out) {
   if (skip.count(path)) return;
   HKEY raw = nullptr;
-  if (RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_READ, &raw) !=
+      ERROR_SUCCESS)
+    return;
   out->insert(path);
   std::vector<wchar_t> name(16384);
   std::vector<BYTE> data(1 << 16);
@@ -55,18 +59,23 @@ void AddKey(HKEY root, const std::wstring& path, const std::set<std::wstring>& s
     DWORD nameLength = static_cast<DWORD>(name.size());
     DWORD size = static_cast<DWORD>(data.size());
     DWORD type = 0;
-    if (RegEnumValueW(raw, i, name.data(), &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS) break;
-    out->insert(path + L" : " + std::wstring(name.data(), nameLength) + L" (" + std::to_wstring(type) + L") " +
-                DataText(type, data, size));
+    if (RegEnumValueW(raw, i, name.data(), &nameLength, nullptr, &type, data.data(), &size) !=
+        ERROR_SUCCESS)
+      break;
+    out->insert(path + L" : " + std::wstring(name.data(), nameLength) + L" (" +
+                std::to_wstring(type) + L") " + DataText(type, data, size));
   }
   std::vector<std::wstring> subkeys;
   for (DWORD i = 0;; ++i) {
     DWORD nameLength = static_cast<DWORD>(name.size());
-    if (RegEnumKeyExW(raw, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (RegEnumKeyExW(raw, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      break;
     subkeys.emplace_back(name.data(), nameLength);
   }
   RegCloseKey(raw);
-  for (const auto& subkey : subkeys) AddKey(root, path.empty() ? subkey : path + L"\\" + subkey, skip, out);
+  for (const auto& subkey : subkeys)
+    AddKey(root, path.empty() ? subkey : path + L"\\" + subkey, skip, out);
 }
 
 }  // namespace

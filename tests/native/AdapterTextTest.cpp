@@ -41,16 +41,18 @@ TEST_P(AdapterTextTest, Formats) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, AdapterTextTest,
     testing::Values(
-        AdapterCase{"None", {}, ""},
-        AdapterCase{"One", {kEthernet}, "00:1A:2B:3C:4D:5E"},
-        AdapterCase{"TwoInListOrder", {kWireless, kEthernet}, "02:00:4C:4F:4F:50#00:1A:2B:3C:4D:5E"},
+        AdapterCase{"None", {}, ""}, AdapterCase{"One", {kEthernet}, "00:1A:2B:3C:4D:5E"},
+        AdapterCase{
+            "TwoInListOrder", {kWireless, kEthernet}, "02:00:4C:4F:4F:50#00:1A:2B:3C:4D:5E"},
         AdapterCase{"FifteenBuiltWhole", Fifteen(), FifteenText()},
         AdapterCase{"EmptyAddressFirst", {"", kEthernet}, "00:1A:2B:3C:4D:5E"},
-        AdapterCase{"EmptyAddressBetween", {kEthernet, "", kWireless},
+        AdapterCase{"EmptyAddressBetween",
+                    {kEthernet, "", kWireless},
                     "00:1A:2B:3C:4D:5E#02:00:4C:4F:4F:50"},
         AdapterCase{"EmptyAddressLast", {kEthernet, ""}, "00:1A:2B:3C:4D:5E"},
         AdapterCase{"OnlyEmptyAddresses", {"", ""}, ""},
-        AdapterCase{"OddLengths", {std::string("\xFF", 1), std::string("\x00\x01\x02\x03\x04\x05\x06\x07", 8)},
+        AdapterCase{"OddLengths",
+                    {std::string("\xFF", 1), std::string("\x00\x01\x02\x03\x04\x05\x06\x07", 8)},
                     "FF#00:01:02:03:04:05:06:07"}),
     [](const testing::TestParamInfo<AdapterCase>& info) { return info.param.name; });
 

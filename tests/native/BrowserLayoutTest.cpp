@@ -19,7 +19,8 @@ TEST(LayoutBrowser, LoginLayoutHidesTheBrowsersBottomEdgeGameModeFitsExactly) {
   };
   for (const Row& row : rows) {
     BrowserLayout layout = LayoutBrowser(row.client, row.gameMode);
-    EXPECT_EQ(layout.browser, row.browser) << row.client.width << (row.gameMode ? " game" : " login");
+    EXPECT_EQ(layout.browser, row.browser)
+        << row.client.width << (row.gameMode ? " game" : " login");
     EXPECT_EQ(layout.flash, row.flash);
   }
 }

@@ -13,12 +13,21 @@ TEST(ParseProfileInt, ReadsLeadingDigitsLikeTheWideConversion) {
     const wchar_t* text;
     int expected;
   } rows[] = {
-      {L"", 0},          {L"0", 0},           {L"7", 7},
-      {L"42abc", 42},    {L"abc", 0},         {L"  12", 12},
-      {L"\t-3", -3},     {L"+5", 5},          {L"- 5", 0},
-      {L"1.16", 1},      {L"2147483647", INT_MAX},
-      {L"2147483648", INT_MAX},               {L"99999999999999999999", INT_MAX},
-      {L"-2147483648", INT_MIN},              {L"-99999999999999999999", INT_MIN},
+      {L"", 0},
+      {L"0", 0},
+      {L"7", 7},
+      {L"42abc", 42},
+      {L"abc", 0},
+      {L"  12", 12},
+      {L"\t-3", -3},
+      {L"+5", 5},
+      {L"- 5", 0},
+      {L"1.16", 1},
+      {L"2147483647", INT_MAX},
+      {L"2147483648", INT_MAX},
+      {L"99999999999999999999", INT_MAX},
+      {L"-2147483648", INT_MIN},
+      {L"-99999999999999999999", INT_MIN},
   };
   for (const Row& row : rows) EXPECT_EQ(ParseProfileInt(row.text), row.expected) << row.text;
 }
@@ -115,7 +124,8 @@ TEST(BuildLandingUrl, KeepsLongValuesWhole) {
   EXPECT_GT(url.size(), 511u);
   EXPECT_NE(url.find(L"installtime=" + EncodeQueryValue(f.installTime) + L"&agent_id=0"),
             std::wstring::npos);
-  EXPECT_NE(url.find(L"&mac=" + EncodeQueryValue(mac) + L"&Version=IE:20181105"), std::wstring::npos);
+  EXPECT_NE(url.find(L"&mac=" + EncodeQueryValue(mac) + L"&Version=IE:20181105"),
+            std::wstring::npos);
   EXPECT_EQ(url.substr(url.size() - 20), L"&Version=IE:20181105");
 }
 

@@ -50,26 +50,34 @@ struct BodyCase {
 };
 
 const BodyCase kBodyCases[] = {
-    {"InstallFirstRun", BuildInstallBody,
+    {"InstallFirstRun",
+     BuildInstallBody,
      {kClientGameId, 1796998920, "00:1A:2B:3C:4D:5E", 0, 0, "ignored"},
-     "game_id=1306&action=install&install_time=1796998920&uuid=00:1A:2B:3C:4D:5E&agent_id=0&site_id=0"},
-    {"InstallWithoutAdapter", BuildInstallBody, {kClientGameId, 1, "", 7, 8, ""},
+     "game_id=1306&action=install&install_time=1796998920&uuid=00:1A:2B:3C:4D:5E&agent_id=0&site_"
+     "id=0"},
+    {"InstallWithoutAdapter",
+     BuildInstallBody,
+     {kClientGameId, 1, "", 7, 8, ""},
      "game_id=1306&action=install&install_time=1&uuid=&agent_id=7&site_id=8"},
-    {"CloseWithoutLogin", BuildCloseBody,
+    {"CloseWithoutLogin",
+     BuildCloseBody,
      {kClientGameId, 1796998920, "00:1A:2B:3C:4D:5E#02:00:4C:4F:4F:50", 12, 34, ""},
      "game_id=1306&action=close&logout_time=1796998920&uuid=00:1A:2B:3C:4D:5E#02:00:4C:4F:4F:50"
      "&agent_id=12&site_id=34&user_name="},
-    {"CloseNegativeIdsAndLargestTime", BuildCloseBody,
+    {"CloseNegativeIdsAndLargestTime",
+     BuildCloseBody,
      {kClientGameId, 18446744073709551615ULL, "", -5, -2147483647 - 1, "player01"},
      "game_id=1306&action=close&logout_time=18446744073709551615&uuid=&agent_id=-5"
      "&site_id=-2147483648&user_name=player01"},
-    {"UninstallEightCharacterName", BuildUninstallBody,
+    {"UninstallEightCharacterName",
+     BuildUninstallBody,
      {kUninstallerGameId, 1797027720, "00:1A:2B:3C:4D:5E-49656E6900000016178BFBFF7FFAFBBF", 12, 3,
       "abcd1234"},
      "game_id=174&action=uninstall&uninstall_time=1797027720"
      "&uuid=00:1A:2B:3C:4D:5E-49656E6900000016178BFBFF7FFAFBBF&agent_id=12&site_id=3"
      "&user_name=abcd1234"},
-    {"UninstallEncodedName", BuildUninstallBody,
+    {"UninstallEncodedName",
+     BuildUninstallBody,
      {kUninstallerGameId, 5, "-00000000000000000000000000000000", 0, 0, "a&b=c d+e%f\xD5\xC5"},
      "game_id=174&action=uninstall&uninstall_time=5&uuid=-00000000000000000000000000000000"
      "&agent_id=0&site_id=0&user_name=a%26b%3Dc%20d%2Be%25f%D5%C5"},
@@ -82,13 +90,17 @@ TEST_P(ReportBodyTest, IsExactlyTheExpectedText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, ReportBodyTest, testing::ValuesIn(kBodyCases),
-                         [](const testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BodyCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ReportBody, AwkwardTextsDecodeBackExactlyAndKeepTheFieldsApart) {
   const std::string texts[] = {
-      "a&b",          "x=y",          "100%",          "1+1",
+      "a&b",          "x=y",
+      "100%",         "1+1",
       "two words",    "\xD5\xC5\xC8\xFD",  // a GBK name
-      "&user_name=x", "\r\n\t\x7F\x01", "%26%",         "#:;/?@!~*'()",
+      "&user_name=x", "\r\n\t\x7F\x01",
+      "%26%",         "#:;/?@!~*'()",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
@@ -127,9 +139,9 @@ TEST(EncodeFormValue, LeavesOtherPrintableAsciiAlone) {
 
 TEST(EncodeFormValue, EncodesEveryByteThatDecodingWouldChange) {
   const std::pair<std::string, const char*> cases[] = {
-      {"%", "%25"},         {"&", "%26"},       {"=", "%3D"},
-      {"+", "%2B"},         {" ", "%20"},       {std::string("\0", 1), "%00"},
-      {"\x1F", "%1F"},      {"\x7F", "%7F"},    {"\x80\xFF", "%80%FF"},
+      {"%", "%25"},           {"&", "%26"},    {"=", "%3D"},
+      {"+", "%2B"},           {" ", "%20"},    {std::string("\0", 1), "%00"},
+      {"\x1F", "%1F"},        {"\x7F", "%7F"}, {"\x80\xFF", "%80%FF"},
       {"\xD5\xC5", "%D5%C5"},
   };
   for (const auto& [value, encoded] : cases) EXPECT_EQ(EncodeFormValue(value), encoded);

@@ -37,7 +37,8 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
       "page http://bad/*\n"
       "  error 404\n"
       "refuse create\n");
-  ASSERT_TRUE(parsed.problems.empty()) << parsed.problems[0].line << ": " << parsed.problems[0].message;
+  ASSERT_TRUE(parsed.problems.empty())
+      << parsed.problems[0].line << ": " << parsed.problems[0].message;
   ASSERT_EQ(parsed.script.pages.size(), 2u);
   const ScriptPage& p = parsed.script.pages[0];
   EXPECT_EQ(p.pattern, L"http://game/wd/index.html*");
@@ -112,7 +113,8 @@ TEST(StandinScript, ARefusedLoadKeepsTheEarlierOne) {
 }
 
 TEST(StandinScript, WaitsThatOverflowTheDelayAreSkipped) {
-  ParsedScript parsed = ParseScript("page http://a/\nwait 2147483000\nwait 647\nwait 1\nnavigate http://b/\n");
+  ParsedScript parsed =
+      ParseScript("page http://a/\nwait 2147483000\nwait 647\nwait 1\nnavigate http://b/\n");
   ASSERT_EQ(parsed.problems.size(), 1u);
   EXPECT_EQ(parsed.problems[0].line, 4);
   EXPECT_EQ(parsed.problems[0].message, "waits add up to too long");
@@ -160,12 +162,14 @@ TEST(StandinScript, MatchesUrlPatterns) {
       {L"x*", L"", false},
       {L"", L"", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(UrlMatches(c.pattern, c.url), c.match) << c.pattern << " " << c.url;
+  for (const Case& c : cases)
+    EXPECT_EQ(UrlMatches(c.pattern, c.url), c.match) << c.pattern << " " << c.url;
 }
 
 // Many stars against a long URL that almost matches must not try every split.
 TEST(StandinScript, ManyStarsAgainstALongUrlStayFast) {
-  std::wstring pattern = L"http://a/" + std::wstring(60, L'*') + L"b" + std::wstring(60, L'*') + L"!";
+  std::wstring pattern =
+      L"http://a/" + std::wstring(60, L'*') + L"b" + std::wstring(60, L'*') + L"!";
   std::wstring url = L"http://a/" + std::wstring(20000, L'b');
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(UrlMatches(pattern, url));
@@ -187,12 +191,16 @@ TEST(StandinScript, ShippedExampleReadsCleanly) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(text.empty());
   ParsedScript parsed = ParseScript(text);
-  EXPECT_TRUE(parsed.problems.empty()) << parsed.problems[0].line << ": " << parsed.problems[0].message;
+  EXPECT_TRUE(parsed.problems.empty())
+      << parsed.problems[0].line << ": " << parsed.problems[0].message;
   ASSERT_EQ(parsed.script.pages.size(), 3u);
-  const ScriptPage* game = FindPage(parsed.script, L"http://127.0.0.1:18080/game/xf.html?server_id=27");
+  const ScriptPage* game =
+      FindPage(parsed.script, L"http://127.0.0.1:18080/game/xf.html?server_id=27");
   ASSERT_NE(game, nullptr);
   EXPECT_TRUE(game->flash);
-  EXPECT_EQ(game->title, L"\x7B2C" L"27\x670D");
+  EXPECT_EQ(game->title,
+            L"\x7B2C"
+            L"27\x670D");
 }
 
 TEST(StandinHostPath, UnixPathsLandOnDriveZ) {
@@ -239,12 +247,18 @@ TEST(StandinPlayback, FiresTopFramesThenScriptInTheControlsOrder) {
   Playback playback;
   playback.Start(PlanNavigation(&PageWithFrames(), L"http://a/"));
   std::vector<Fired> expected = {
-      {K::BeforeNavigate, kTopLevel, L"http://a/", 0},   {K::NavigateComplete, kTopLevel, L"http://a/", 20},
-      {K::TitleChange, kTopLevel, L"T", 0},              {K::BeforeNavigate, 0, L"http://a/f0", 0},
-      {K::NavigateComplete, 0, L"http://a/f0", 0},       {K::DocumentComplete, 0, L"http://a/f0", 0},
-      {K::BeforeNavigate, 1, L"http://a/f1", 0},         {K::NavigateComplete, 1, L"http://a/f1", 0},
-      {K::DocumentComplete, 1, L"http://a/f1", 0},       {K::DocumentComplete, kTopLevel, L"http://a/", 0},
-      {K::NewWindow, kTopLevel, L"http://b/", 100},      {K::Navigate, kTopLevel, L"http://a/next", 0},
+      {K::BeforeNavigate, kTopLevel, L"http://a/", 0},
+      {K::NavigateComplete, kTopLevel, L"http://a/", 20},
+      {K::TitleChange, kTopLevel, L"T", 0},
+      {K::BeforeNavigate, 0, L"http://a/f0", 0},
+      {K::NavigateComplete, 0, L"http://a/f0", 0},
+      {K::DocumentComplete, 0, L"http://a/f0", 0},
+      {K::BeforeNavigate, 1, L"http://a/f1", 0},
+      {K::NavigateComplete, 1, L"http://a/f1", 0},
+      {K::DocumentComplete, 1, L"http://a/f1", 0},
+      {K::DocumentComplete, kTopLevel, L"http://a/", 0},
+      {K::NewWindow, kTopLevel, L"http://b/", 100},
+      {K::Navigate, kTopLevel, L"http://a/next", 0},
   };
   EXPECT_EQ(Drain(playback), expected);
 }
@@ -259,7 +273,8 @@ TEST(StandinPlayback, UnscriptedAndFailingNavigations) {
                               {K::DocumentComplete, kTopLevel, L"http://x/", 0}};
   EXPECT_EQ(Drain(playback), empty);
 
-  ParsedScript bad = ParseScript("page http://bad/\nerror -2146697211\nload 5\nnavigate http://a/\n");
+  ParsedScript bad =
+      ParseScript("page http://bad/\nerror -2146697211\nload 5\nnavigate http://a/\n");
   std::vector<PlannedEvent> plan = PlanNavigation(&bad.script.pages[0], L"http://bad/");
   ASSERT_EQ(plan.size(), 2u);
   EXPECT_EQ(plan[1].kind, K::NavigateError);

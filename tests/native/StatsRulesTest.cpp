@@ -38,7 +38,8 @@ TEST(StatsReportTest, ReadsTheBodiesTheProgramsBuild) {
        "\xD5\xC5 a&b=c+%"},
       {BuildCloseBody(Fields("", "")), ReportAction::Close, "", ""},
       {BuildUninstallBody(Fields(uninstallerId, "p1")), ReportAction::Uninstall, twoAdapters, "p1"},
-      {BuildUninstallBody(Fields("-0000000000000000BFEBFBFF000806EA", "")), ReportAction::Uninstall, "", ""},
+      {BuildUninstallBody(Fields("-0000000000000000BFEBFBFF000806EA", "")), ReportAction::Uninstall,
+       "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -56,7 +57,8 @@ TEST(StatsReportTest, ReadsTheBodiesTheProgramsBuild) {
 
 TEST(StatsReportTest, AcceptsAnyOrderPlusAsBlankAndExtremeNumbers) {
   const ReportResult r = ReadReport(
-      "user_name=a+b&site_id=-2147483648&agent_id=2147483647&uuid=AB&logout_time=946684800&action=close&game_id=0",
+      "user_name=a+b&site_id=-2147483648&agent_id=2147483647&uuid=AB&logout_time=946684800&action="
+      "close&game_id=0",
       kNow);
   ASSERT_TRUE(r.report) << RejectionName(r.reason);
   EXPECT_EQ(*r.report->userName, "a b");
@@ -65,8 +67,10 @@ TEST(StatsReportTest, AcceptsAnyOrderPlusAsBlankAndExtremeNumbers) {
 }
 
 TEST(StatsReportTest, RejectsEveryMalformedReport) {
-  const std::string ok = "game_id=1306&action=install&install_time=1799999000&uuid=00:1A&agent_id=1&site_id=2";
-  const std::string close = "game_id=174&action=close&logout_time=1799999000&uuid=&agent_id=1&site_id=2";
+  const std::string ok =
+      "game_id=1306&action=install&install_time=1799999000&uuid=00:1A&agent_id=1&site_id=2";
+  const std::string close =
+      "game_id=174&action=close&logout_time=1799999000&uuid=&agent_id=1&site_id=2";
   struct Case {
     std::string body;
     Rejection reason;
@@ -82,49 +86,55 @@ TEST(StatsReportTest, RejectsEveryMalformedReport) {
       {ok + "&logout_time=1799999000", Rejection::UnknownField, "logout_time"},
       {ok + "&extra=1", Rejection::UnknownField, "extra"},
       {close, Rejection::MissingField, "user_name"},
-      {"game_id=1306&install_time=1799999000&uuid=&agent_id=1&site_id=2", Rejection::MissingField, "action"},
-      {"game_id=1306&action=install&uuid=&agent_id=1&site_id=2", Rejection::MissingField, "install_time"},
+      {"game_id=1306&install_time=1799999000&uuid=&agent_id=1&site_id=2", Rejection::MissingField,
+       "action"},
+      {"game_id=1306&action=install&uuid=&agent_id=1&site_id=2", Rejection::MissingField,
+       "install_time"},
       {ok + "&game_id=1306", Rejection::RepeatedField, "game_id"},
       {ok + "&action=install", Rejection::RepeatedField, "action"},
-      {"game_id=1306&action=login&install_time=1799999000&uuid=&agent_id=1&site_id=2", Rejection::BadAction,
-       "action"},
-      {"game_id=1306&action=INSTALL&install_time=1799999000&uuid=&agent_id=1&site_id=2", Rejection::BadAction,
-       "action"},
-      {"game_id=13a6&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=2", Rejection::BadNumber,
-       "game_id"},
+      {"game_id=1306&action=login&install_time=1799999000&uuid=&agent_id=1&site_id=2",
+       Rejection::BadAction, "action"},
+      {"game_id=1306&action=INSTALL&install_time=1799999000&uuid=&agent_id=1&site_id=2",
+       Rejection::BadAction, "action"},
+      {"game_id=13a6&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=2",
+       Rejection::BadNumber, "game_id"},
       {"game_id=2147483648&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=2",
        Rejection::BadNumber, "game_id"},
-      {"game_id=&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=2", Rejection::BadNumber,
-       "game_id"},
+      {"game_id=&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=2",
+       Rejection::BadNumber, "game_id"},
       {"game_id=1&action=install&install_time=1799999000&uuid=&agent_id=-2147483649&site_id=2",
        Rejection::BadNumber, "agent_id"},
-      {"game_id=1&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=+2", Rejection::BadNumber,
-       "site_id"},
-      {"game_id=1&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=0x10", Rejection::BadNumber,
-       "site_id"},
-      {"game_id=1&action=install&install_time=946684799&uuid=&agent_id=1&site_id=2", Rejection::BadTime,
+      {"game_id=1&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=+2",
+       Rejection::BadNumber, "site_id"},
+      {"game_id=1&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=0x10",
+       Rejection::BadNumber, "site_id"},
+      {"game_id=1&action=install&install_time=946684799&uuid=&agent_id=1&site_id=2",
+       Rejection::BadTime, "install_time"},
+      {"game_id=1&action=install&install_time=1800086401&uuid=&agent_id=1&site_id=2",
+       Rejection::BadTime, "install_time"},
+      {"game_id=1&action=install&install_time=-1&uuid=&agent_id=1&site_id=2", Rejection::BadTime,
        "install_time"},
-      {"game_id=1&action=install&install_time=1800086401&uuid=&agent_id=1&site_id=2", Rejection::BadTime,
-       "install_time"},
-      {"game_id=1&action=install&install_time=-1&uuid=&agent_id=1&site_id=2", Rejection::BadTime, "install_time"},
       {"game_id=1&action=install&install_time=99999999999999999999&uuid=&agent_id=1&site_id=2",
        Rejection::BadTime, "install_time"},
-      {"game_id=1&action=uninstall&uninstall_time=&uuid=&agent_id=1&site_id=2&user_name=", Rejection::BadTime,
-       "uninstall_time"},
-      {"game_id=1&action=install&install_time=1799999000&uuid=00:1a&agent_id=1&site_id=2", Rejection::BadUuid,
-       "uuid"},
-      {"game_id=1&action=install&install_time=1799999000&uuid=00:1A:&agent_id=1&site_id=2", Rejection::BadUuid,
-       "uuid"},
-      {"game_id=1&action=install&install_time=1799999000&uuid=00:1A%23&agent_id=1&site_id=2", Rejection::BadUuid,
-       "uuid"},
-      {"game_id=1&action=install&install_time=1799999000&uuid=001A&agent_id=1&site_id=2", Rejection::BadUuid,
-       "uuid"},
-      {"game_id=1&action=install&install_time=1799999000&uuid=00-1A-2B-3C-4D-5E&agent_id=1&site_id=2",
+      {"game_id=1&action=uninstall&uninstall_time=&uuid=&agent_id=1&site_id=2&user_name=",
+       Rejection::BadTime, "uninstall_time"},
+      {"game_id=1&action=install&install_time=1799999000&uuid=00:1a&agent_id=1&site_id=2",
        Rejection::BadUuid, "uuid"},
-      {"game_id=1&action=install&install_time=1799999000&uuid=00:1A-0000000000000000BFEBFBFF000806E&agent_id=1"
+      {"game_id=1&action=install&install_time=1799999000&uuid=00:1A:&agent_id=1&site_id=2",
+       Rejection::BadUuid, "uuid"},
+      {"game_id=1&action=install&install_time=1799999000&uuid=00:1A%23&agent_id=1&site_id=2",
+       Rejection::BadUuid, "uuid"},
+      {"game_id=1&action=install&install_time=1799999000&uuid=001A&agent_id=1&site_id=2",
+       Rejection::BadUuid, "uuid"},
+      {"game_id=1&action=install&install_time=1799999000&uuid=00-1A-2B-3C-4D-5E&agent_id=1&site_id="
+       "2",
+       Rejection::BadUuid, "uuid"},
+      {"game_id=1&action=install&install_time=1799999000&uuid=00:1A-"
+       "0000000000000000BFEBFBFF000806E&agent_id=1"
        "&site_id=2",
        Rejection::BadUuid, "uuid"},
-      {"game_id=1&action=install&install_time=1799999000&uuid=00:1A-0000000000000000bfebfbff000806ea&agent_id=1"
+      {"game_id=1&action=install&install_time=1799999000&uuid=00:1A-"
+       "0000000000000000bfebfbff000806ea&agent_id=1"
        "&site_id=2",
        Rejection::BadUuid, "uuid"},
       {"game_id=1&action=install&install_time=1799999000&uuid=%3Cscript%3E&agent_id=1&site_id=2",
@@ -154,7 +164,9 @@ TEST(StatsHttpTest, RoutesRequestsAndRefusesTheRest) {
       {Head("POST", "/", form + "Content-Length: 10\r\n"), Route::Report, 0},
       // The programs name the type twice: once added, once with the send.
       {Head("POST", "/", form + form + "Content-Length: 10\r\n"), Route::Report, 0},
-      {Head("POST", "/", "Content-Type: Application/X-WWW-Form-Urlencoded; charset=gbk\r\nContent-Length: 1\r\n"),
+      {Head(
+           "POST", "/",
+           "Content-Type: Application/X-WWW-Form-Urlencoded; charset=gbk\r\nContent-Length: 1\r\n"),
        Route::Report, 0},
       {Head("GET", "/healthz", ""), Route::Health, 0},
       {Head("GET", "/metrics", ""), Route::Metrics, 0},
@@ -168,7 +180,8 @@ TEST(StatsHttpTest, RoutesRequestsAndRefusesTheRest) {
       {Head("POST", "/?a=1", form + "Content-Length: 1\r\n"), std::nullopt, 404},
       {Head("POST", "/", "Content-Type: text/plain\r\nContent-Length: 1\r\n"), std::nullopt, 415},
       {Head("POST", "/", "Content-Length: 1\r\n"), std::nullopt, 415},
-      {Head("POST", "/", form + "Content-Type: text/plain\r\nContent-Length: 1\r\n"), std::nullopt, 415},
+      {Head("POST", "/", form + "Content-Type: text/plain\r\nContent-Length: 1\r\n"), std::nullopt,
+       415},
       {Head("POST", "/", form), std::nullopt, 411},
       {Head("POST", "/", form + "Transfer-Encoding: chunked\r\n"), std::nullopt, 411},
       {Head("POST", "/", form + "Content-Length: 1\r\nContent-Length: 2\r\n"), std::nullopt, 400},
@@ -210,13 +223,15 @@ TEST(StatsHttpTest, WaitsForTheWholeHeadAndBoundsIt) {
 
 TEST(StatsHttpTest, AnswersCloseTheConnection) {
   EXPECT_EQ(BuildResponse(200, "text/plain", "ok\n"),
-            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\nConnection: close\r\n\r\nok\n");
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\nConnection: "
+            "close\r\n\r\nok\n");
 }
 
 std::optional<std::string> NoFile(const std::string&) { return std::nullopt; }
 std::optional<std::string> ConfigFile(const std::string&) {
-  return std::string("# collector\nlisten = 10.0.0.5:8080\r\ndata=/var/lib/vd-stats\ncode_page = 950\n"
-                     "max_per_address = 4\nread_timeout_ms = 500\n");
+  return std::string(
+      "# collector\nlisten = 10.0.0.5:8080\r\ndata=/var/lib/vd-stats\ncode_page = 950\n"
+      "max_per_address = 4\nread_timeout_ms = 500\n");
 }
 
 TEST(StatsConfigTest, FileThenOptions) {
@@ -261,11 +276,14 @@ TEST(StatsConfigTest, RefusesBadSettings) {
       {"dump", "--listen", "127.0.0.1:1", "--out"},
   };
   for (const auto& line : lines) {
-    EXPECT_FALSE(ParseCommandLine(line, ServiceConfig{}, NoFile).error.empty()) << ::testing::PrintToString(line);
+    EXPECT_FALSE(ParseCommandLine(line, ServiceConfig{}, NoFile).error.empty())
+        << ::testing::PrintToString(line);
   }
   ServiceConfig c;
-  EXPECT_EQ(ApplyConfigText(c, "listen = 127.0.0.1:1\nmax_body 5\n"), "line 2: expected key = value");
-  EXPECT_EQ(ApplyConfigText(c, "max_connections = 0"), "line 1: max_connections: expected a number from 1 to 1000000");
+  EXPECT_EQ(ApplyConfigText(c, "listen = 127.0.0.1:1\nmax_body 5\n"),
+            "line 2: expected key = value");
+  EXPECT_EQ(ApplyConfigText(c, "max_connections = 0"),
+            "line 1: max_connections: expected a number from 1 to 1000000");
   EXPECT_EQ(ApplyConfigText(c, "colour = red"), "line 1: unknown setting: colour");
 }
 
@@ -276,7 +294,10 @@ TEST(StatsCodePageTest, DecodesTheSendersBytesToUtf8) {
   EXPECT_EQ(gbk.ToUtf8("ab c"), "ab c");
   EXPECT_EQ(gbk.ToUtf8(""), "");
   // A byte that starts no character, and a character cut at the end.
-  EXPECT_EQ(gbk.ToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(gbk.ToUtf8("a\xFF"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(gbk.ToUtf8("\xD5\xC5\xC8"), "张\xEF\xBF\xBD");
   CodePageDecoder big5(950);
   EXPECT_EQ(big5.ToUtf8("\xB1\x69"), "張");

@@ -11,13 +11,13 @@ TEST(ResizeHitTest, BandsOfThreePixelsOnA400By300Window) {
   struct Row {
     int x, y, expected;
   } rows[] = {
-      {2, 2, kHitTopLeft},        {3, 3, kHitClient},        {0, 0, kHitTopLeft},
-      {3, 297, kHitBottomLeft},   {2, 297, kHitBottomLeft},  {4, 297, kHitClient},
-      {398, 2, kHitTopRight},     {397, 2, kHitRight},         {397, 297, kHitBottomRight},
-      {396, 297, kHitClient},     {1, 150, kHitLeft},        {3, 150, kHitClient},
-      {397, 150, kHitRight},      {396, 150, kHitClient},    {200, 2, kHitTop},
-      {200, 3, kHitClient},       {200, 298, kHitBottom},    {200, 297, kHitClient},
-      {200, 296, kHitClient},     {200, 150, kHitClient},
+      {2, 2, kHitTopLeft},      {3, 3, kHitClient},       {0, 0, kHitTopLeft},
+      {3, 297, kHitBottomLeft}, {2, 297, kHitBottomLeft}, {4, 297, kHitClient},
+      {398, 2, kHitTopRight},   {397, 2, kHitRight},      {397, 297, kHitBottomRight},
+      {396, 297, kHitClient},   {1, 150, kHitLeft},       {3, 150, kHitClient},
+      {397, 150, kHitRight},    {396, 150, kHitClient},   {200, 2, kHitTop},
+      {200, 3, kHitClient},     {200, 298, kHitBottom},   {200, 297, kHitClient},
+      {200, 296, kHitClient},   {200, 150, kHitClient},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(ResizeHitTest(r.x, r.y, 400, 300, 3, 3), r.expected) << r.x << "," << r.y;
@@ -41,9 +41,9 @@ TEST(AnchorLayout, ButtonsMoveStaticsWithAFixedEdgeStretch) {
       {"already in place", {900, 10, 975, 40}, 25, -1, 0, -1, {900, 10, 975, 40}},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(AnchorStatic(r.rect, r.anchorRight, r.anchorBottom, r.fixedLeft, r.fixedTop, 1000,
-                           900),
-              r.expected)
+    EXPECT_EQ(
+        AnchorStatic(r.rect, r.anchorRight, r.anchorBottom, r.fixedLeft, r.fixedTop, 1000, 900),
+        r.expected)
         << r.name;
     if (r.fixedLeft == -1 && r.fixedTop == -1) {
       EXPECT_EQ(AnchorButton(r.rect, r.anchorRight, r.anchorBottom, 1000, 900), r.expected)
@@ -98,8 +98,11 @@ TEST(MeasuredTextSpan, CentredOrFarWhenNarrowerAndClippedWhenWider) {
     int align;
     float measured;
     int left, right;
-  } rows[] = {{0, 40.5f, 10, 50}, {1, 40.5f, 39, 79}, {2, 40.5f, 69, 109},
-              {1, 150.0f, 10, 110}, {2, 100.0f, 10, 110}};
+  } rows[] = {{0, 40.5f, 10, 50},
+              {1, 40.5f, 39, 79},
+              {2, 40.5f, 69, 109},
+              {1, 150.0f, 10, 110},
+              {2, 100.0f, 10, 110}};
   for (const Row& r : rows) {
     const Span s = MeasuredTextSpan(10, 100, r.measured, r.align);
     EXPECT_EQ(s.left, r.left) << r.align << " " << r.measured;
@@ -111,10 +114,11 @@ TEST(ProgressFill, PercentOfAvailableHeldToTheBar) {
   struct Row {
     long long position;
     int available, fill;
-  } rows[] = {{0, 200, 0},    {50, 200, 100}, {100, 200, 200}, {33, 371, 122},
-              {101, 200, 200}, {-5, 200, 0},  {50, 0, 0},      {50, -10, 0}};
+  } rows[] = {{0, 200, 0},     {50, 200, 100}, {100, 200, 200}, {33, 371, 122},
+              {101, 200, 200}, {-5, 200, 0},   {50, 0, 0},      {50, -10, 0}};
   for (const Row& r : rows) {
-    EXPECT_EQ(ProgressFillWidth(r.position, r.available), r.fill) << r.position << "/" << r.available;
+    EXPECT_EQ(ProgressFillWidth(r.position, r.available), r.fill)
+        << r.position << "/" << r.available;
   }
 }
 
@@ -160,8 +164,8 @@ TEST(RowPlacement, RowsOnScreenInTheirParent) {
   struct Row {
     int top, height, parentBottom;
     bool onScreen;
-  } rows[] = {{0, 24, 100, true},  {100, 24, 100, true}, {101, 24, 100, false},
-              {-1, 24, 100, false}, {0, 0, 100, false},  {-24, 24, 100, false}};
+  } rows[] = {{0, 24, 100, true},   {100, 24, 100, true}, {101, 24, 100, false},
+              {-1, 24, 100, false}, {0, 0, 100, false},   {-24, 24, 100, false}};
   for (const Row& r : rows) {
     EXPECT_EQ(RowOnScreen(r.top, r.height, r.parentBottom), r.onScreen) << r.top << "+" << r.height;
   }

@@ -19,14 +19,14 @@ TEST(SelfDeleteBatch, TextIsFiveLinesEndingInAZeroByte) {
     const char* folder;
     std::string expected;
   } cases[] = {
-      {"C:\\Games\\Valdris3",
-       std::string("@echo off\r\nchoice /t 3 /d y /n > nul\r\n@echo off\r\n"
-                   "DEL /F /A /Q \\\\?\\\"C:\\Games\\Valdris3\"\r\n"
-                   "RD /S /Q \\\\?\\\"C:\\Games\\Valdris3\"") + std::string(1, '\0')},
-      {"D:\\100%\\game",
-       std::string("@echo off\r\nchoice /t 3 /d y /n > nul\r\n@echo off\r\n"
-                   "DEL /F /A /Q \\\\?\\\"D:\\100%%\\game\"\r\n"
-                   "RD /S /Q \\\\?\\\"D:\\100%%\\game\"") + std::string(1, '\0')},
+      {"C:\\Games\\Valdris3", std::string("@echo off\r\nchoice /t 3 /d y /n > nul\r\n@echo off\r\n"
+                                          "DEL /F /A /Q \\\\?\\\"C:\\Games\\Valdris3\"\r\n"
+                                          "RD /S /Q \\\\?\\\"C:\\Games\\Valdris3\"") +
+                                  std::string(1, '\0')},
+      {"D:\\100%\\game", std::string("@echo off\r\nchoice /t 3 /d y /n > nul\r\n@echo off\r\n"
+                                     "DEL /F /A /Q \\\\?\\\"D:\\100%%\\game\"\r\n"
+                                     "RD /S /Q \\\\?\\\"D:\\100%%\\game\"") +
+                             std::string(1, '\0')},
   };
   for (const auto& c : cases) {
     auto text = BuildSelfDeleteBatchText(c.folder);
@@ -99,9 +99,15 @@ TEST(PathRules, SettingsIntegersReadLikeWtoi) {
     const wchar_t* text;
     int value;
   } cases[] = {
-      {L"12ab", 12},         {L"7", 7},   {L"", 0},   {L"abc", 0},
-      {L"  -5x", -5},        {L"+3", 3},  {L"0012", 12},
-      {L"99999999999", 2147483647}, {L"-99999999999", -2147483647 - 1},
+      {L"12ab", 12},
+      {L"7", 7},
+      {L"", 0},
+      {L"abc", 0},
+      {L"  -5x", -5},
+      {L"+3", 3},
+      {L"0012", 12},
+      {L"99999999999", 2147483647},
+      {L"-99999999999", -2147483647 - 1},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseProfileInt(c.text), c.value) << c.text;
 }
@@ -111,9 +117,8 @@ TEST(PathRules, TaskbarUnpinOnlyUpToSixPointOne) {
     unsigned long major, minor;
     bool unpin;
   } cases[] = {
-      {5, 1, true},   {6, 0, true},    {6, 1, true},   {6, 2, false},  {6, 3, false},
-      {10, 0, false}, {6, 10, true},   {6, 11, false}, {6, 100, true}, {6, 20, false},
-      {0, 99, true},  {7, 0, false},
+      {5, 1, true},  {6, 0, true},   {6, 1, true},   {6, 2, false},  {6, 3, false}, {10, 0, false},
+      {6, 10, true}, {6, 11, false}, {6, 100, true}, {6, 20, false}, {0, 99, true}, {7, 0, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(UsesTaskbarUnpin(c.major, c.minor), c.unpin) << c.major << "." << c.minor;
@@ -156,7 +161,8 @@ std::vector<FolderEntry> Files(std::initializer_list<const wchar_t*> names) {
   return entries;
 }
 
-const std::vector<FolderEntry> kInstallation = Files({L"vd.exe", L"vd_uninstall.exe", L"Config.ini"});
+const std::vector<FolderEntry> kInstallation =
+    Files({L"vd.exe", L"vd_uninstall.exe", L"Config.ini"});
 
 TEST(InstallFolder, KnownFoldersAndTheFoldersAboveThemAreGuardedInEitherForm) {
   struct Case {
@@ -211,7 +217,8 @@ TEST(InstallFolder, KnownFoldersAndTheFoldersAboveThemAreGuardedInEitherForm) {
       {L"Games\\Valdris3", L"", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsGuardedFolder({c.written, c.resolved}, kGuarded), c.guarded) << c.written << L" -> " << c.resolved;
+    EXPECT_EQ(IsGuardedFolder({c.written, c.resolved}, kGuarded), c.guarded)
+        << c.written << L" -> " << c.resolved;
   }
 }
 
@@ -219,17 +226,22 @@ TEST(InstallFolder, AnInstallationIsTheClientOrNothingButWhatAnInstallationMakes
   struct Case {
     const char* name;
     std::vector<FolderEntry> entries;
-    bool deletable;        // by the uninstaller
-    bool earlierInstall;   // by the installer
+    bool deletable;       // by the uninstaller
+    bool earlierInstall;  // by the installer
   } cases[] = {
       {"installation", kInstallation, true, true},
-      {"client_with_user_data", {{L"vd.exe", false}, {L"data", true}, {L"save.dat", false}}, true, false},
+      {"client_with_user_data",
+       {{L"vd.exe", false}, {L"data", true}, {L"save.dat", false}},
+       true,
+       false},
       {"client_alone", Files({L"VD.EXE"}), true, true},
       // What an interrupted uninstall leaves: the uninstaller, settings, its batch file.
-      {"uninstaller_settings_batch", Files({L"vd_uninstall.exe", L"Config.ini", L"korvan_uninstall.bat"}), true, true},
+      {"uninstaller_settings_batch",
+       Files({L"vd_uninstall.exe", L"Config.ini", L"korvan_uninstall.bat"}), true, true},
       {"uninstaller_alone", Files({L"vd_uninstall.exe"}), true, true},
       // The client's reports that could not be sent yet, and the file that replaces them.
-      {"with_kept_reports", Files({L"vd_uninstall.exe", L"Config.ini", L"KeptReports.dat", L"KeptReports.dat.new"}),
+      {"with_kept_reports",
+       Files({L"vd_uninstall.exe", L"Config.ini", L"KeptReports.dat", L"KeptReports.dat.new"}),
        true, true},
       {"uninstaller_and_foreign_file", Files({L"vd_uninstall.exe", L"notes.txt"}), false, false},
       {"uninstaller_and_subfolder", {{L"vd_uninstall.exe", false}, {L"data", true}}, false, false},
@@ -242,7 +254,8 @@ TEST(InstallFolder, AnInstallationIsTheClientOrNothingButWhatAnInstallationMakes
     EXPECT_EQ(IsDeletableInstallation(facts), c.deletable) << c.name;
     EXPECT_EQ(HoldsOnlyAnInstallation(c.entries), c.earlierInstall) << c.name;
   }
-  FolderFacts guarded{{L"C:\\users\\root\\AppData\\Local", L""}, Presence::Folder, kInstallation, kGuarded};
+  FolderFacts guarded{
+      {L"C:\\users\\root\\AppData\\Local", L""}, Presence::Folder, kInstallation, kGuarded};
   EXPECT_FALSE(IsDeletableInstallation(guarded));
   FolderFacts missing{{L"C:\\Games\\Valdris3", L""}, Presence::Missing, {}, kGuarded};
   EXPECT_FALSE(IsDeletableInstallation(missing));
@@ -264,7 +277,8 @@ TEST(InstallFolder, TheInstallerAddsTheGamesFolderUnlessTheChosenOneIsIt) {
       {L"D:\\", false, L"D:\\Valdris3"},
       {L"D:\\elsewhere", true, L"D:\\elsewhere"},
   };
-  for (const auto& c : cases) EXPECT_EQ(InstallTargetFor(c.chosen, c.holdsInstallation), c.target) << c.chosen;
+  for (const auto& c : cases)
+    EXPECT_EQ(InstallTargetFor(c.chosen, c.holdsInstallation), c.target) << c.chosen;
 }
 
 TEST(InstallFolder, TheInstallerUsesOnlyAFolderTheUninstallerCouldEmpty) {
@@ -286,11 +300,16 @@ TEST(InstallFolder, TheInstallerUsesOnlyAFolderTheUninstallerCouldEmpty) {
       {"foreign_file", L"D:\\Games\\Valdris3", L"", Presence::Folder, Files({L"notes.txt"}), false},
       {"installation_with_foreign_file", L"D:\\Games\\Valdris3", L"", Presence::Folder,
        Files({L"vd.exe", L"Config.ini", L"save.dat"}), false},
-      {"settings_without_programs", L"D:\\Games\\Valdris3", L"", Presence::Folder, Files({L"Config.ini"}), false},
+      {"settings_without_programs", L"D:\\Games\\Valdris3", L"", Presence::Folder,
+       Files({L"Config.ini"}), false},
       {"a_file", L"D:\\Games\\Valdris3", L"", Presence::Other, {}, false},
       {"empty_music_folder", L"C:\\users\\root\\Music", L"", Presence::Folder, {}, false},
-      {"empty_local_appdata_through_a_link", L"D:\\link\\Valdris3",
-       L"\\\\?\\C:\\users\\root\\AppData\\Local", Presence::Folder, {}, false},
+      {"empty_local_appdata_through_a_link",
+       L"D:\\link\\Valdris3",
+       L"\\\\?\\C:\\users\\root\\AppData\\Local",
+       Presence::Folder,
+       {},
+       false},
       {"drive_root", L"D:\\", L"", Presence::Folder, {}, false},
       {"longest_path", longFolder, L"", Presence::Missing, {}, true},
       {"too_long_for_the_batch_file", longFolder + L"b", L"", Presence::Missing, {}, false},
@@ -306,7 +325,8 @@ TEST(InstallFolder, SameFolderInEitherForm) {
                            {L"c:\\Users\\Root\\AppData\\Local\\korvan\\", L""}));
   EXPECT_TRUE(IsSameFolder({L"Q:\\Korvan", L"\\\\?\\C:\\users\\root\\AppData\\Local\\Korvan"},
                            {L"C:\\users\\root\\AppData\\Local\\Korvan", L""}));
-  EXPECT_FALSE(IsSameFolder({L"C:\\Games", L""}, {L"C:\\users\\root\\AppData\\Local\\Korvan", L""}));
+  EXPECT_FALSE(
+      IsSameFolder({L"C:\\Games", L""}, {L"C:\\users\\root\\AppData\\Local\\Korvan", L""}));
   EXPECT_FALSE(IsSameFolder({L"", L""}, {L"", L""}));
 }
 
@@ -325,7 +345,8 @@ TEST(InstallFolder, AResolvedPathIsWithinTheTreeOnlyAtOrBelowItsRoot) {
       {L"\\\\?\\UNC\\server\\share\\games\\a", L"\\\\server\\share\\games", true},
       {L"\\\\?\\C:\\Games\\Valdris3\\a", L"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsWithinFolder(c.path, c.folder), c.within) << c.path << L" in " << c.folder;
+  for (const auto& c : cases)
+    EXPECT_EQ(IsWithinFolder(c.path, c.folder), c.within) << c.path << L" in " << c.folder;
 }
 
 TEST(TreeEntry, LinksAreRemovedNotFollowed) {

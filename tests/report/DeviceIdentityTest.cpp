@@ -80,7 +80,8 @@ TEST(UninstallerDeviceId, IsTheAdapterTextAndFourProcessorValues) {
   const std::string hex = id.substr(adapters.size() + 1);
   ASSERT_TRUE(std::all_of(hex.begin(), hex.end(), IsUpperHex)) << hex;
   // Leaf 0 EDX is the middle of the vendor name ("ineI", "enti", ...), stored little-endian.
-  const auto leaf0Edx = static_cast<std::uint32_t>(std::strtoul(hex.substr(0, 8).c_str(), nullptr, 16));
+  const auto leaf0Edx =
+      static_cast<std::uint32_t>(std::strtoul(hex.substr(0, 8).c_str(), nullptr, 16));
   for (int shift = 0; shift < 32; shift += 8) {
     const char c = static_cast<char>(leaf0Edx >> shift);
     EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << hex;
@@ -111,7 +112,8 @@ TEST(UnixTime, LocalTimeDiffersFromUtcByTheTimeZoneOffset) {
   const long long offset = static_cast<long long>(local) - static_cast<long long>(utc);
   EXPECT_EQ(offset, LocalOffsetSeconds());
   if (const char* expected = std::getenv("VD_TEST_UTC_OFFSET")) {
-    EXPECT_EQ(offset, std::atoll(expected)) << "TZ=" << (std::getenv("TZ") ? std::getenv("TZ") : "");
+    EXPECT_EQ(offset, std::atoll(expected))
+        << "TZ=" << (std::getenv("TZ") ? std::getenv("TZ") : "");
   }
 }
 

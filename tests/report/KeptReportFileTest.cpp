@@ -32,7 +32,8 @@ std::wstring FreshFolder(const wchar_t* name) {
   return folder.wstring();
 }
 
-const std::string kUnreachable = "http://127.0.0.1:" + std::to_string(testsupport::ClosedLoopbackPort());
+const std::string kUnreachable =
+    "http://127.0.0.1:" + std::to_string(testsupport::ClosedLoopbackPort());
 
 TEST(KeptReportFile, AFileInUseIsLeftAloneAndReplacedOnceFree) {
   const std::wstring folder = FreshFolder(L"kept_in_use");

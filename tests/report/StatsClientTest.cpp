@@ -51,8 +51,7 @@ class PostReportTest : public testing::Test {
 StatsServer* PostReportTest::server_ = nullptr;
 
 TEST_F(PostReportTest, SendsOneFormPostWithTheBodyExactly) {
-  ReportFields fields{kClientGameId, GetUnixTime(), GetDeviceId(), 12, 34,
-                      "a&b=c d+e%f\xD5\xC5"};
+  ReportFields fields{kClientGameId, GetUnixTime(), GetDeviceId(), 12, 34, "a&b=c d+e%f\xD5\xC5"};
   const std::string body = BuildCloseBody(fields);
   std::string answer = "stale";
   const std::uint64_t sentAfter = GetUnixTime();
@@ -64,14 +63,15 @@ TEST_F(PostReportTest, SendsOneFormPostWithTheBodyExactly) {
   ASSERT_EQ(requests.size(), 1u);
   const StatsRequest& r = requests[0];
   EXPECT_EQ(r.requestLine, "POST / HTTP/1.1");
-  EXPECT_EQ(r.Header("Content-Type"), std::vector<std::string>{"application/x-www-form-urlencoded"});
+  EXPECT_EQ(r.Header("Content-Type"),
+            std::vector<std::string>{"application/x-www-form-urlencoded"});
   EXPECT_EQ(r.Header("Accept"), std::vector<std::string>{"*/*"});
   EXPECT_EQ(r.Header("User-Agent"), std::vector<std::string>{"PostData"});
   EXPECT_EQ(r.body, body);
 
   const std::pair<const char*, std::string> expected[] = {
-      {"game_id", "1306"},  {"action", "close"},     {"uuid", fields.uuid},
-      {"agent_id", "12"},   {"site_id", "34"},       {"user_name", fields.userName},
+      {"game_id", "1306"}, {"action", "close"}, {"uuid", fields.uuid},
+      {"agent_id", "12"},  {"site_id", "34"},   {"user_name", fields.userName},
   };
   for (const auto& [key, value] : expected) {
     const std::string* got = r.Field(key);
@@ -90,7 +90,8 @@ TEST_F(PostReportTest, EachCallIsOneRequestAndTheDefaultUrlIsTheConfiguredServer
   EXPECT_EQ(PostReport(close), 3);
   std::vector<StatsRequest> requests = NewRequests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].body, "game_id=1306&action=install&install_time=1&uuid=&agent_id=0&site_id=0");
+  EXPECT_EQ(requests[0].body,
+            "game_id=1306&action=install&install_time=1&uuid=&agent_id=0&site_id=0");
   EXPECT_EQ(requests[1].body, close);
 }
 
@@ -142,7 +143,8 @@ TEST(PostReportAnswer, EveryAnswerCountsAsSent) {
 }
 
 TEST(PostReportFailure, NothingToReachIsNotSentAndReturnsAtOnce) {
-  const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::ClosedLoopbackPort());
+  const std::string closed =
+      "http://127.0.0.1:" + std::to_string(testsupport::ClosedLoopbackPort());
   const char* urls[] = {closed.c_str(), "", "not a url"};
   for (const char* url : urls) {
     SCOPED_TRACE(url);

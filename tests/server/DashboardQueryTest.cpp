@@ -82,21 +82,22 @@ class DashboardQueryTest : public ::testing::Test {
   }
 
   static StoredRow Row(const Sent& s) {
-      StoredRow r;
-      r.receivedMs = s.at;
-      r.peer = "127.0.0.1";
-      r.action = s.action;
-      r.gameId = 7;
-      r.eventTime = s.at / 1000;
-      r.adapterText = s.machine;
-      r.uuid = s.action == std::string("uninstall") && *s.machine ? r.adapterText + "-0123" : r.adapterText;
-      r.agentId = s.agent;
-      r.siteId = s.site;
-      if (s.user) {
-        r.userName = s.user;
-        r.userNameRaw = s.user;
-      }
-      return r;
+    StoredRow r;
+    r.receivedMs = s.at;
+    r.peer = "127.0.0.1";
+    r.action = s.action;
+    r.gameId = 7;
+    r.eventTime = s.at / 1000;
+    r.adapterText = s.machine;
+    r.uuid = s.action == std::string("uninstall") && *s.machine ? r.adapterText + "-0123"
+                                                                : r.adapterText;
+    r.agentId = s.agent;
+    r.siteId = s.site;
+    if (s.user) {
+      r.userName = s.user;
+      r.userNameRaw = s.user;
+    }
+    return r;
   }
   static void TearDownTestSuite() {
     std::filesystem::remove_all(*folder_);
@@ -111,7 +112,8 @@ class DashboardQueryTest : public ::testing::Test {
                            std::optional<std::int32_t> site = {}) {
     const std::string reports = *folder_ + "/" + kDatabaseFile;
     std::string cachePath = *folder_ + "/cache-" + zone + ".db";
-    std::replace(cachePath.begin() + static_cast<std::ptrdiff_t>(folder_->size()) + 1, cachePath.end(), '/', '-');
+    std::replace(cachePath.begin() + static_cast<std::ptrdiff_t>(folder_->size()) + 1,
+                 cachePath.end(), '/', '-');
     std::string error;
     auto cache = DashboardCache::Open(reports, cachePath, zone, &error);
     EXPECT_TRUE(cache) << error;
@@ -138,18 +140,30 @@ std::string* DashboardQueryTest::folder_ = nullptr;
 TEST_F(DashboardQueryTest, InstallsCountDistinctMachinesOnTheirLocalDay) {
   struct Case {
     const char* zone;
-    std::vector<std::tuple<std::int64_t, std::int32_t, std::int64_t>> want;  // day, channel, machines
+    std::vector<std::tuple<std::int64_t, std::int32_t, std::int64_t>>
+        want;  // day, channel, machines
   };
   const Case cases[] = {
       // E installed twice counts on both days; C's 07:00 is still 1 March in UTC.
       {"Asia/Shanghai",
-       {{March(1), 1, 3}, {March(1), 3, 1}, {March(2), 2, 1}, {March(3), 1, 1}, {March(5), 2, 1}, {March(19), 2, 1}}},
+       {{March(1), 1, 3},
+        {March(1), 3, 1},
+        {March(2), 2, 1},
+        {March(3), 1, 1},
+        {March(5), 2, 1},
+        {March(19), 2, 1}}},
       {"UTC",
-       {{March(1), 1, 3}, {March(1), 2, 1}, {March(1), 3, 1}, {March(3), 1, 1}, {March(5), 2, 1}, {March(19), 2, 1}}},
+       {{March(1), 1, 3},
+        {March(1), 2, 1},
+        {March(1), 3, 1},
+        {March(3), 1, 1},
+        {March(5), 2, 1},
+        {March(19), 2, 1}}},
   };
   for (const Case& c : cases) {
     std::vector<std::tuple<std::int64_t, std::int32_t, std::int64_t>> got;
-    for (const InstallsDay& d : Queries(c.zone).InstallsPerDay()) got.emplace_back(d.day, d.agent, d.machines);
+    for (const InstallsDay& d : Queries(c.zone).InstallsPerDay())
+      got.emplace_back(d.day, d.agent, d.machines);
     EXPECT_EQ(got, c.want) << c.zone;
   }
 }
@@ -157,7 +171,8 @@ TEST_F(DashboardQueryTest, InstallsCountDistinctMachinesOnTheirLocalDay) {
 TEST_F(DashboardQueryTest, ConversionCountsLoginsAfterTheInstallPerChannel) {
   struct Case {
     std::optional<std::int32_t> agent, site;
-    std::vector<std::tuple<std::int32_t, std::int64_t, std::int64_t>> want;  // channel, installs, logged in
+    std::vector<std::tuple<std::int32_t, std::int64_t, std::int64_t>>
+        want;  // channel, installs, logged in
   };
   const Case cases[] = {
       // G's login came before its install.
@@ -208,12 +223,14 @@ TEST_F(DashboardQueryTest, UninstallsMatchTheirMachineThroughTheAdapterText) {
   // F (no install) and the adapterless one count on 4 March; they match nothing.
   std::vector<std::tuple<std::int64_t, std::int64_t>> perDay;
   for (const DayFigure& d : q.UninstallsPerDay()) perDay.emplace_back(d.day, d.machines);
-  EXPECT_THAT(perDay, ElementsAre(FieldsAre(March(1), 1), FieldsAre(March(4), 2), FieldsAre(March(10), 1)));
+  EXPECT_THAT(perDay,
+              ElementsAre(FieldsAre(March(1), 1), FieldsAre(March(4), 2), FieldsAre(March(10), 1)));
 
   std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> cohorts;
-  for (const UninstallCohort& c : q.UninstallCohorts()) cohorts.emplace_back(c.day, c.installs, c.uninstalled);
-  EXPECT_THAT(cohorts, ElementsAre(FieldsAre(March(1), 3, 2), FieldsAre(March(2), 1, 0), FieldsAre(March(5), 1, 0),
-                                   FieldsAre(March(19), 1, 0)));
+  for (const UninstallCohort& c : q.UninstallCohorts())
+    cohorts.emplace_back(c.day, c.installs, c.uninstalled);
+  EXPECT_THAT(cohorts, ElementsAre(FieldsAre(March(1), 3, 2), FieldsAre(March(2), 1, 0),
+                                   FieldsAre(March(5), 1, 0), FieldsAre(March(19), 1, 0)));
 
   const UninstallTimes times = q.UninstallDelays();
   EXPECT_THAT(times.buckets, ElementsAre(1, 0, 0, 1, 0));  // B: 15 minutes, A: 9 days
@@ -221,12 +238,12 @@ TEST_F(DashboardQueryTest, UninstallsMatchTheirMachineThroughTheAdapterText) {
 }
 
 TEST_F(DashboardQueryTest, ChannelsTableCombinesTheFigures) {
-  std::vector<std::tuple<std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
-                         std::int64_t, std::int64_t>>
+  std::vector<std::tuple<std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                         std::int64_t, std::int64_t, std::int64_t>>
       got;
   for (const ChannelRow& r : Queries("Asia/Shanghai").Channels()) {
-    got.emplace_back(r.agent, r.installs, r.loggedIn, r.day1Eligible, r.day1Back, r.day7Eligible, r.day7Back,
-                     r.uninstalled);
+    got.emplace_back(r.agent, r.installs, r.loggedIn, r.day1Eligible, r.day1Back, r.day7Eligible,
+                     r.day7Back, r.uninstalled);
   }
   // Channel 2: D (installed yesterday) is not yet eligible for day 1 or 7.
   EXPECT_THAT(got, ElementsAre(FieldsAre(1, 3, 1, 3, 2, 3, 1, 2), FieldsAre(2, 3, 1, 2, 0, 2, 1, 0),
@@ -237,8 +254,8 @@ TEST_F(DashboardQueryTest, ActivityAndLoginsPerDay) {
   DashboardQueries q = Queries("Asia/Shanghai");
   std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> activity;
   for (const DayFigure& d : q.Activity()) activity.emplace_back(d.day, d.count, d.machines);
-  EXPECT_THAT(activity, ElementsAre(FieldsAre(March(1), 1, 1), FieldsAre(March(2), 3, 3), FieldsAre(March(8), 1, 1),
-                                    FieldsAre(March(9), 1, 1)));
+  EXPECT_THAT(activity, ElementsAre(FieldsAre(March(1), 1, 1), FieldsAre(March(2), 3, 3),
+                                    FieldsAre(March(8), 1, 1), FieldsAre(March(9), 1, 1)));
   std::vector<std::tuple<std::int64_t, std::int64_t>> logins;
   for (const DayFigure& d : q.LoginsPerDay()) logins.emplace_back(d.day, d.machines);
   EXPECT_THAT(logins, ElementsAre(FieldsAre(March(1), 1), FieldsAre(March(2), 1)));
@@ -253,16 +270,18 @@ TEST_F(DashboardQueryTest, ActivityAndLoginsPerDay) {
 TEST_F(DashboardQueryTest, TheCacheBroughtForwardInStepsEqualsOneMadeAtOnce) {
   auto figures = [](DashboardQueries q) {
     std::ostringstream out;
-    for (const auto& r : q.InstallsPerDay()) out << r.day << "/" << r.agent << "/" << r.machines << " ";
+    for (const auto& r : q.InstallsPerDay())
+      out << r.day << "/" << r.agent << "/" << r.machines << " ";
     for (const auto& r : q.Activity()) out << r.day << "/" << r.count << "/" << r.machines << " ";
     for (const auto& r : q.LoginsPerDay()) out << r.day << "/" << r.machines << " ";
     for (const auto& r : q.UninstallsPerDay()) out << r.day << "/" << r.machines << " ";
     for (const auto& r : q.Retention()) {
-      out << r.day << "/" << r.installs << "/" << r.back[0].value_or(-1) << "/" << r.back[1].value_or(-1) << " ";
+      out << r.day << "/" << r.installs << "/" << r.back[0].value_or(-1) << "/"
+          << r.back[1].value_or(-1) << " ";
     }
     for (const auto& r : q.Channels()) {
-      out << r.agent << "/" << r.installs << "/" << r.loggedIn << "/" << r.day1Back << "/" << r.day7Back << "/"
-          << r.uninstalled << " ";
+      out << r.agent << "/" << r.installs << "/" << r.loggedIn << "/" << r.day1Back << "/"
+          << r.day7Back << "/" << r.uninstalled << " ";
     }
     const UninstallTimes t = q.UninstallDelays();
     out << t.medianMs.value_or(-1) << "/" << t.buckets[0] << "/" << t.buckets[3];
@@ -275,7 +294,8 @@ TEST_F(DashboardQueryTest, TheCacheBroughtForwardInStepsEqualsOneMadeAtOnce) {
   auto store = SqliteStore::Open(folder, false, &error);
   ASSERT_TRUE(store) << error;
   const std::string reports = folder + "/" + kDatabaseFile;
-  auto cache = DashboardCache::Open(reports, folder + "/" + kDashboardCacheFile, "Asia/Shanghai", &error);
+  auto cache =
+      DashboardCache::Open(reports, folder + "/" + kDashboardCacheFile, "Asia/Shanghai", &error);
   ASSERT_TRUE(cache) << error;
   const std::size_t count = std::size(kPopulation);
   const std::size_t steps[] = {0, count / 3, count / 2, count - 2, count};
@@ -300,14 +320,15 @@ TEST(DayCalendarTest, PlacesMomentsOnTheLocalDayAcrossClockChanges) {
     std::int64_t utcMs;
     std::int64_t day;
   };
-  const std::int64_t m8 = March(8) * kDayMs;  // New York moves to summer time at 02:00 on 8 March 2026
+  const std::int64_t m8 =
+      March(8) * kDayMs;  // New York moves to summer time at 02:00 on 8 March 2026
   const Case cases[] = {
       {"Asia/Shanghai", Shanghai(3, 1, 23, 59), March(1)},
       {"Asia/Shanghai", Shanghai(3, 2, 0, 0), March(2)},
       {"UTC", Shanghai(3, 2, 0, 0), March(1)},
-      {"America/New_York", m8 + 4 * kHourMs + 59 * 60000, March(7)},  // 23:59 EST
-      {"America/New_York", m8 + 5 * kHourMs, March(8)},               // midnight EST
-      {"America/New_York", m8 + 27 * kHourMs + 59 * 60000, March(8)}, // 23:59 EDT: a 23-hour day
+      {"America/New_York", m8 + 4 * kHourMs + 59 * 60000, March(7)},   // 23:59 EST
+      {"America/New_York", m8 + 5 * kHourMs, March(8)},                // midnight EST
+      {"America/New_York", m8 + 27 * kHourMs + 59 * 60000, March(8)},  // 23:59 EDT: a 23-hour day
       {"America/New_York", m8 + 28 * kHourMs, March(9)},
   };
   for (const Case& c : cases) {
@@ -324,7 +345,8 @@ TEST(DayCalendarTest, PlacesMomentsOnTheLocalDayAcrossClockChanges) {
 TEST(DayCalendarTest, ReadsOnlyRealDates) {
   EXPECT_EQ(ParseDayText("2026-03-01"), March(1));
   EXPECT_EQ(DayText(March(1)), "2026-03-01");
-  for (const char* bad : {"2026-02-30", "2026-3-01", "2026-03-01x", "", "1999-12-31", "abcd-ef-gh"}) {
+  for (const char* bad :
+       {"2026-02-30", "2026-3-01", "2026-03-01x", "", "1999-12-31", "abcd-ef-gh"}) {
     EXPECT_FALSE(ParseDayText(bad)) << bad;
   }
 }

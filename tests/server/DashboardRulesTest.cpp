@@ -60,7 +60,8 @@ TEST(DashboardHttpTest, HeadersCookiesAndOrigins) {
                         {"null", "127.0.0.1:8081", false},
                         {"", "127.0.0.1:8081", false},
                         {"http://", "", false}};
-  for (const Case& c : cases) EXPECT_EQ(SameOrigin(c.origin, c.host), c.same) << c.origin << " " << c.host;
+  for (const Case& c : cases)
+    EXPECT_EQ(SameOrigin(c.origin, c.host), c.same) << c.origin << " " << c.host;
 }
 
 TEST(DashboardHttpTest, EscapesHtmlAndDefusesCsvFormulas) {
@@ -71,10 +72,14 @@ TEST(DashboardHttpTest, EscapesHtmlAndDefusesCsvFormulas) {
     bool number;
     const char* csv;
   };
-  const Case cases[] = {{"plain", false, "plain"},        {"a,b", false, "\"a,b\""},
-                        {"say \"hi\"", false, "\"say \"\"hi\"\"\""}, {"=1+2", false, "'=1+2"},
-                        {"@SUM(A1)", false, "'@SUM(A1)"},  {"-5", true, "-5"},
-                        {"-5", false, "'-5"},              {"line\nbreak", false, "\"line\nbreak\""}};
+  const Case cases[] = {{"plain", false, "plain"},
+                        {"a,b", false, "\"a,b\""},
+                        {"say \"hi\"", false, "\"say \"\"hi\"\"\""},
+                        {"=1+2", false, "'=1+2"},
+                        {"@SUM(A1)", false, "'@SUM(A1)"},
+                        {"-5", true, "-5"},
+                        {"-5", false, "'-5"},
+                        {"line\nbreak", false, "\"line\nbreak\""}};
   for (const Case& c : cases) EXPECT_EQ(CsvField(c.text, c.number), c.csv) << c.text;
 }
 
@@ -89,7 +94,8 @@ TEST(ViewChoiceTest, ReadsThePeriodAndFiltersAndRefusesTheRest) {
       {"", true, today - 29, today},
       {"period=7", true, today - 6, today},
       {"period=90&channel=-3&site=7", true, today - 89, today},
-      {"period=custom&from=2026-03-01&to=2026-03-05", true, DaysFromCivil(2026, 3, 1), DaysFromCivil(2026, 3, 5)},
+      {"period=custom&from=2026-03-01&to=2026-03-05", true, DaysFromCivil(2026, 3, 1),
+       DaysFromCivil(2026, 3, 5)},
       {"period=custom&from=2026-03-05&to=2026-03-01", false, 0, 0},
       {"period=custom&from=2025-01-01&to=2026-03-01", false, 0, 0},
       {"period=14", false, 0, 0},
@@ -106,7 +112,8 @@ TEST(ViewChoiceTest, ReadsThePeriodAndFiltersAndRefusesTheRest) {
     EXPECT_EQ(choice->filter.lastDay, c.last) << c.query;
   }
   std::string error;
-  const auto filtered = ReadChoice(View::Overview, ReadPairs("period=90&channel=-3&site=7"), today, &error);
+  const auto filtered =
+      ReadChoice(View::Overview, ReadPairs("period=90&channel=-3&site=7"), today, &error);
   ASSERT_TRUE(filtered);
   EXPECT_EQ(filtered->filter.agent, -3);
   EXPECT_EQ(filtered->filter.site, 7);
@@ -126,22 +133,29 @@ TEST(DashboardSettingsTest, PortZoneAndSwitch) {
       {{"serve", "--dashboard", "10.0.0.5:9000"}, true, 9000, ""},
       {{"serve", "--dashboard", "off"}, false, 18091, ""},
       {{"serve", "--dashboard", "nowhere"}, true, 0, "dashboard: expected IPv4ADDRESS:PORT or off"},
-      {{"serve", "--time-zone", "../../etc/passwd"}, true, 0, "time_zone: expected a zone name such as Asia/Shanghai"},
-      {{"demo-data", "--days", "0"}, true, 0, "--days: expected a number (days 1 to 3650, machines 1 to 10000000)"},
+      {{"serve", "--time-zone", "../../etc/passwd"},
+       true,
+       0,
+       "time_zone: expected a zone name such as Asia/Shanghai"},
+      {{"demo-data", "--days", "0"},
+       true,
+       0,
+       "--days: expected a number (days 1 to 3650, machines 1 to 10000000)"},
   };
   for (const Case& c : cases) {
     ServiceConfig defaults;
     defaults.listenPort = 18090;
-    const CommandLine cl = ParseCommandLine(c.args, defaults, [](const std::string&) -> std::optional<std::string> {
-      return std::nullopt;
-    });
+    const CommandLine cl = ParseCommandLine(
+        c.args, defaults,
+        [](const std::string&) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_EQ(cl.error, c.error) << c.args.back();
     if (!cl.error.empty()) continue;
     EXPECT_EQ(cl.config.dashboard, c.dashboard) << c.args.back();
     EXPECT_EQ(DashboardPortOf(cl.config), c.port) << c.args.back();
   }
-  const CommandLine pw = ParseCommandLine({"set-password", "--random", "--data", "d"}, ServiceConfig{},
-                                          [](const std::string&) -> std::optional<std::string> { return {}; });
+  const CommandLine pw =
+      ParseCommandLine({"set-password", "--random", "--data", "d"}, ServiceConfig{},
+                       [](const std::string&) -> std::optional<std::string> { return {}; });
   EXPECT_EQ(pw.command, Command::SetPassword);
   EXPECT_TRUE(pw.randomPassword);
   EXPECT_EQ(pw.config.dataDir, "d");

@@ -48,7 +48,8 @@ class StatsForwardTest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ignored);
   }
   void StartService(const std::string& collector) {
-    ASSERT_TRUE(service_.Start(data_, {"--database", cluster_->Url(), "--collector-id", collector}));
+    ASSERT_TRUE(
+        service_.Start(data_, {"--database", cluster_->Url(), "--collector-id", collector}));
   }
   // Waits until the shared database holds want rows of the collector.
   std::string WaitForRows(const std::string& collector, int want) {
@@ -80,13 +81,18 @@ TEST_F(StatsForwardTest, ForwardsEveryReportOnceWithItsCollectorAndRowId) {
   for (int i = 1; i <= 40; ++i) sent.push_back(Body(i));
   for (const std::string& body : sent) ASSERT_EQ(Post(service_.Port(), body), 200);
   EXPECT_EQ(WaitForRows("east-1", 40), "40");
-  EXPECT_EQ(cluster_->Value("SELECT COUNT(DISTINCT row_id) FROM reports WHERE collector_id = 'east-1'"), "40");
-  EXPECT_EQ(cluster_->Value("SELECT SUM(agent_id) FROM reports WHERE collector_id = 'east-1'"), "820");
-  EXPECT_EQ(cluster_->Value("SELECT user_name || '/' || encode(user_name_raw, 'hex') || '/' || adapter_text"
-                            " FROM reports WHERE collector_id = 'east-1' AND row_id = 7"),
+  EXPECT_EQ(
+      cluster_->Value("SELECT COUNT(DISTINCT row_id) FROM reports WHERE collector_id = 'east-1'"),
+      "40");
+  EXPECT_EQ(cluster_->Value("SELECT SUM(agent_id) FROM reports WHERE collector_id = 'east-1'"),
+            "820");
+  EXPECT_EQ(cluster_->Value(
+                "SELECT user_name || '/' || encode(user_name_raw, 'hex') || '/' || adapter_text"
+                " FROM reports WHERE collector_id = 'east-1' AND row_id = 7"),
             "张三/d5c5c8fd/00:1A:2B:3C:4D:5E");
-  EXPECT_EQ(cluster_->Value("SELECT convert_from(body, 'LATIN1') FROM reports WHERE collector_id = 'east-1'"
-                            " AND row_id = 7"),
+  EXPECT_EQ(cluster_->Value(
+                "SELECT convert_from(body, 'LATIN1') FROM reports WHERE collector_id = 'east-1'"
+                " AND row_id = 7"),
             sent[6]);
   EXPECT_EQ(cluster_->Value("SELECT version FROM schema_version"), "1");
   EXPECT_EQ(service_.Stop(), 0);
@@ -113,9 +119,13 @@ TEST_F(StatsForwardTest, CatchesUpAfterAnOutageExactlyOnce) {
 
   ASSERT_TRUE(cluster_->Start());
   EXPECT_EQ(WaitForRows("west-1", 40), "40");
-  EXPECT_EQ(cluster_->Value("SELECT COUNT(DISTINCT agent_id) FROM reports WHERE collector_id = 'west-1'"), "40");
-  EXPECT_EQ(cluster_->Value("SELECT MIN(row_id) || '-' || MAX(row_id) FROM reports WHERE collector_id = 'west-1'"),
-            "1-40");
+  EXPECT_EQ(
+      cluster_->Value("SELECT COUNT(DISTINCT agent_id) FROM reports WHERE collector_id = 'west-1'"),
+      "40");
+  EXPECT_EQ(
+      cluster_->Value(
+          "SELECT MIN(row_id) || '-' || MAX(row_id) FROM reports WHERE collector_id = 'west-1'"),
+      "1-40");
   EXPECT_EQ(Count(data_), 40);
   EXPECT_EQ(service_.Stop(), 0);
   const std::string log = service_.LogText();

@@ -45,10 +45,12 @@ class PgCluster {
     dir_ = TempFolder("pg");
     if (geteuid() == 0) {
       const passwd* nobody = getpwnam("nobody");
-      if (!nobody || chown(dir_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return "cannot give the folder to nobody";
+      if (!nobody || chown(dir_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+        return "cannot give the folder to nobody";
     }
     port_ = FreePort();
-    if (Run(bin_ + "/initdb -D " + dir_ + "/db -U vd --auth=trust --no-sync -E UTF8 --locale=C") != 0) {
+    if (Run(bin_ + "/initdb -D " + dir_ + "/db -U vd --auth=trust --no-sync -E UTF8 --locale=C") !=
+        0) {
       return "initdb failed; see " + dir_ + "/initdb.log";
     }
     return Start() ? "" : "the cluster did not start";
@@ -56,7 +58,8 @@ class PgCluster {
 
   bool Start() {
     return Run(bin_ + "/pg_ctl -D " + dir_ + "/db -w -t 30 -l " + dir_ + "/server.log -o \"-p " +
-               std::to_string(port_) + " -k " + dir_ + " -c listen_addresses=127.0.0.1 -c fsync=off\" start") == 0;
+               std::to_string(port_) + " -k " + dir_ +
+               " -c listen_addresses=127.0.0.1 -c fsync=off\" start") == 0;
   }
   bool Stop() { return Run(bin_ + "/pg_ctl -D " + dir_ + "/db -w -t 30 -m fast stop") == 0; }
 

@@ -45,8 +45,8 @@ class ServiceProcess {
     const std::string ready = dataDir + ".ready";
     log_ = dataDir + ".log";
     std::filesystem::remove(ready);
-    std::vector<std::string> args = {VD_STATS_BIN, "serve", "--listen", "127.0.0.1:0", "--data", dataDir,
-                                     "--ready-file", ready};
+    std::vector<std::string> args = {VD_STATS_BIN, "serve", "--listen",     "127.0.0.1:0",
+                                     "--data",     dataDir, "--ready-file", ready};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -177,7 +177,8 @@ inline std::string ReportRequest(const std::string& body) {
   return "POST / HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nAccept: */*\r\n"
          "User-Agent: PostData\r\nHost: 127.0.0.1\r\nContent-Length: " +
          std::to_string(body.size()) +
-         "\r\nCache-Control: no-cache\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n" + body;
+         "\r\nCache-Control: no-cache\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n" +
+         body;
 }
 
 inline std::string Exchange(int port, const std::string& request, const char* from = nullptr) {
@@ -186,13 +187,17 @@ inline std::string Exchange(int port, const std::string& request, const char* fr
   return c.ReadAll();
 }
 
-inline int Post(int port, const std::string& body) { return StatusOfAnswer(Exchange(port, ReportRequest(body))); }
+inline int Post(int port, const std::string& body) {
+  return StatusOfAnswer(Exchange(port, ReportRequest(body)));
+}
 
 // Rows of the service's database as text columns, by an SQL query.
-inline std::vector<std::vector<std::string>> Query(const std::string& dataDir, const std::string& sql) {
+inline std::vector<std::vector<std::string>> Query(const std::string& dataDir,
+                                                   const std::string& sql) {
   std::vector<std::vector<std::string>> rows;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2((dataDir + "/reports.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2((dataDir + "/reports.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close(db);
     return rows;
   }
@@ -204,7 +209,8 @@ inline std::vector<std::vector<std::string>> Query(const std::string& dataDir, c
       for (int i = 0; i < sqlite3_column_count(s); ++i) {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
         row.push_back(p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, i)))
-                        : sqlite3_column_type(s, i) == SQLITE_NULL ? "<null>" : "");
+                      : sqlite3_column_type(s, i) == SQLITE_NULL ? "<null>"
+                                                                 : "");
       }
       rows.push_back(std::move(row));
     }

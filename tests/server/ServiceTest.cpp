@@ -38,7 +38,9 @@ class StatsServiceTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
-  void StartService(const std::vector<std::string>& extra = {}) { ASSERT_TRUE(service_.Start(data_, extra)); }
+  void StartService(const std::vector<std::string>& extra = {}) {
+    ASSERT_TRUE(service_.Start(data_, extra));
+  }
   std::string Metrics() {
     return BodyOfAnswer(Exchange(service_.Port(), "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n"));
   }
@@ -57,9 +59,10 @@ TEST_F(StatsServiceTest, StoresTheThreeReportsOfOneMachine) {
   u.gameId = kUninstallerGameId;
   EXPECT_EQ(Post(service_.Port(), BuildUninstallBody(u)), 200);
 
-  const auto rows = Query(data_,
-                          "SELECT action, game_id, uuid, adapter_text, agent_id, site_id, user_name,"
-                          " hex(user_name_raw), peer, body FROM reports ORDER BY id");
+  const auto rows =
+      Query(data_,
+            "SELECT action, game_id, uuid, adapter_text, agent_id, site_id, user_name,"
+            " hex(user_name_raw), peer, body FROM reports ORDER BY id");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0][0], "install");
   EXPECT_EQ(rows[0][6], "<null>");
@@ -77,7 +80,8 @@ TEST_F(StatsServiceTest, StoresTheThreeReportsOfOneMachine) {
   }
   EXPECT_EQ(rows[1][9], BuildCloseBody(Fields(adapters, "\xD5\xC5\xC8\xFD a&b")));
   const std::string metrics = Metrics();
-  EXPECT_NE(metrics.find("vd_stats_reports_stored_total{action=\"close\"} 1\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("vd_stats_reports_stored_total{action=\"close\"} 1\n"), std::string::npos)
+      << metrics;
   EXPECT_NE(metrics.find("vd_stats_commit_seconds_count "), std::string::npos);
   EXPECT_EQ(StatusOfAnswer(Exchange(service_.Port(), "GET /healthz HTTP/1.1\r\n\r\n")), 200);
   EXPECT_EQ(service_.Stop(), 0);
@@ -97,16 +101,18 @@ TEST_F(StatsServiceTest, RefusesWhatIsNoReportAndStoresNothingOfIt) {
       {ReportRequest(good + "&game_id=1"), 400, "repeated_field"},
       {ReportRequest("game_id=1306&action=install"), 400, "missing_field"},
       {ReportRequest(BuildInstallBody(Fields("00-1A", ""))), 400, "bad_uuid"},
-      {ReportRequest("game_id=x&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=2"), 400,
-       "bad_number"},
-      {ReportRequest("game_id=1&action=install&install_time=900000000&uuid=&agent_id=1&site_id=2"), 400, "bad_time"},
+      {ReportRequest("game_id=x&action=install&install_time=1799999000&uuid=&agent_id=1&site_id=2"),
+       400, "bad_number"},
+      {ReportRequest("game_id=1&action=install&install_time=900000000&uuid=&agent_id=1&site_id=2"),
+       400, "bad_time"},
       {"POST / HTTP/1.1\r\n" + type + "Content-Length: 5000\r\n\r\n" + std::string(5000, 'a'), 413,
        "body_too_large"},
       {"GET / HTTP/1.1\r\n\r\n", 405, "bad_method"},
       {"POST /stats HTTP/1.1\r\n" + type + "Content-Length: 3\r\n\r\na=b", 404, "not_found"},
-      {"POST / HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\na=b", 415, "bad_content_type"},
-      {"POST / HTTP/1.1\r\n" + type + "Transfer-Encoding: chunked\r\n\r\n3\r\na=b\r\n0\r\n\r\n", 411,
-       "length_required"},
+      {"POST / HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\na=b", 415,
+       "bad_content_type"},
+      {"POST / HTTP/1.1\r\n" + type + "Transfer-Encoding: chunked\r\n\r\n3\r\na=b\r\n0\r\n\r\n",
+       411, "length_required"},
       {"\x16\x03\x01\x02\xfc\x03\x03 garbage\r\n\r\n", 400, "bad_request"},
       {"POST / HTTP/1.1\r\nX-Pad: " + std::string(9000, 'a') + "\r\n\r\n", 431, "header_too_large"},
   };
@@ -119,16 +125,19 @@ TEST_F(StatsServiceTest, RefusesWhatIsNoReportAndStoresNothingOfIt) {
   EXPECT_EQ(Count(data_), 0);
   const std::string metrics = Metrics();
   for (const Case& c : cases) {
-    EXPECT_NE(metrics.find(std::string("vd_stats_requests_rejected_total{reason=\"") + c.reason + "\"} "),
-              std::string::npos);
+    EXPECT_NE(
+        metrics.find(std::string("vd_stats_requests_rejected_total{reason=\"") + c.reason + "\"} "),
+        std::string::npos);
   }
-  EXPECT_NE(metrics.find("vd_stats_requests_rejected_total{reason=\"bad_method\"} 1\n"), std::string::npos);
+  EXPECT_NE(metrics.find("vd_stats_requests_rejected_total{reason=\"bad_method\"} 1\n"),
+            std::string::npos);
   EXPECT_NE(service_.LogText().find(" rejected reason=unknown_field peer=127.0.0.1 detail=extra"),
             std::string::npos);
 }
 
 TEST_F(StatsServiceTest, SlowSendersTimeOutAndOneAddressCannotCrowdOutTheOthers) {
-  std::ofstream(dir_ + "/limits.conf") << "read_timeout_ms = 400\nmax_per_address = 3\nmax_connections = 5\n";
+  std::ofstream(dir_ + "/limits.conf")
+      << "read_timeout_ms = 400\nmax_per_address = 3\nmax_connections = 5\n";
   StartService({"--config", dir_ + "/limits.conf"});
   const int port = service_.Port();
 
@@ -149,13 +158,16 @@ TEST_F(StatsServiceTest, SlowSendersTimeOutAndOneAddressCannotCrowdOutTheOthers)
   const std::string busy = Exchange(port, ReportRequest(BuildInstallBody(Fields("", ""))));
   EXPECT_EQ(StatusOfAnswer(busy), 503);
   EXPECT_NE(busy.find("address_busy"), std::string::npos);
-  EXPECT_EQ(StatusOfAnswer(Exchange(port, ReportRequest(BuildInstallBody(Fields("", ""))), "127.0.0.2")), 200);
+  EXPECT_EQ(
+      StatusOfAnswer(Exchange(port, ReportRequest(BuildInstallBody(Fields("", ""))), "127.0.0.2")),
+      200);
   // Two more from elsewhere fill the service: the next is refused whoever it is.
   Client other1(port, "127.0.0.3"), other2(port, "127.0.0.4");
   ASSERT_TRUE(other1.Send("P"));
   ASSERT_TRUE(other2.Send("P"));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_NE(Exchange(port, ReportRequest(BuildInstallBody(Fields("", ""))), "127.0.0.5").find("too_many_connections"),
+  EXPECT_NE(Exchange(port, ReportRequest(BuildInstallBody(Fields("", ""))), "127.0.0.5")
+                .find("too_many_connections"),
             std::string::npos);
   // The idle ones time out and free their places.
   for (auto& c : idle) EXPECT_EQ(StatusOfAnswer(c->ReadAll()), 408);
@@ -227,13 +239,15 @@ TEST_F(StatsServiceTest, AnsweredReportsSurviveKillNine) {
   StartService();  // recovers the database
   EXPECT_EQ(service_.Stop(), 0);
   std::set<int> stored;
-  for (const auto& row : Query(data_, "SELECT agent_id FROM reports")) stored.insert(std::atoi(row[0].c_str()));
+  for (const auto& row : Query(data_, "SELECT agent_id FROM reports"))
+    stored.insert(std::atoi(row[0].c_str()));
   EXPECT_EQ(static_cast<long long>(stored.size()), Count(data_)) << "a report stored twice";
   std::size_t missing = 0;
   for (int id : answered) missing += stored.count(id) ? 0 : 1;
   EXPECT_EQ(missing, 0u) << "of " << answered.size() << " answered";
   EXPECT_LE(static_cast<int>(stored.size()), attempted.load());
-  std::printf("answered %zu, stored %zu, attempted %d\n", answered.size(), stored.size(), attempted.load());
+  std::printf("answered %zu, stored %zu, attempted %d\n", answered.size(), stored.size(),
+              attempted.load());
 }
 
 TEST_F(StatsServiceTest, ManyConcurrentReportsShareCommits) {
@@ -243,7 +257,8 @@ TEST_F(StatsServiceTest, ManyConcurrentReportsShareCommits) {
   std::vector<std::thread> senders;
   for (int t = 0; t < 16; ++t) {
     senders.emplace_back([&, t] {
-      for (int i = 0; i < 50; ++i) ok += Post(port, BuildInstallBody(Fields("00:1A", "", t * 1000 + i))) == 200;
+      for (int i = 0; i < 50; ++i)
+        ok += Post(port, BuildInstallBody(Fields("00:1A", "", t * 1000 + i))) == 200;
     });
   }
   for (auto& s : senders) s.join();
@@ -268,8 +283,8 @@ TEST(StatsServiceCommandTest, HelpAndRefusedOptions) {
   };
   const auto help = run("--help");
   EXPECT_EQ(help.first, 0);
-  for (const char* word : {"serve", "--config", "--listen", "--data", "--database", "max_per_address",
-                           "read_timeout_ms", "code_page", "/metrics"}) {
+  for (const char* word : {"serve", "--config", "--listen", "--data", "--database",
+                           "max_per_address", "read_timeout_ms", "code_page", "/metrics"}) {
     EXPECT_NE(help.second.find(word), std::string::npos) << word;
   }
   const auto bad = run("serve --listen nowhere");

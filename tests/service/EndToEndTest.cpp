@@ -68,8 +68,8 @@ TEST(StatsServiceEndToEnd, TheProgramsReportsAreStoredAndMatchedToOneMachine) {
   }
   {
     fixtures::ScopedDesktop desktop;
-    testsupport::ScopedRegistryString browsers(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", L"Browsers",
-                                               L"true");
+    testsupport::ScopedRegistryString browsers(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser",
+                                               L"Browsers", L"true");
     testsupport::ScopedUnmanagedWindows unmanaged(L"vd_uninstall.exe");
     fixtures::UninstallerProcess uninstaller;
     ASSERT_TRUE(uninstaller.Start(fixtures::UninstallerProcess::Shipped(), folder));
@@ -98,7 +98,8 @@ TEST(StatsServiceEndToEnd, TheProgramsReportsAreStoredAndMatchedToOneMachine) {
   // starts with it; the service keeps that text with every report.
   EXPECT_EQ(install.uuid, close.uuid);
   EXPECT_EQ(install.adapterText, install.uuid);
-  EXPECT_EQ(uninstall.uuid.compare(0, install.uuid.size() + 1, install.uuid + "-"), 0) << uninstall.uuid;
+  EXPECT_EQ(uninstall.uuid.compare(0, install.uuid.size() + 1, install.uuid + "-"), 0)
+      << uninstall.uuid;
   EXPECT_EQ(uninstall.adapterText, install.adapterText);
   for (const auto& r : reports) EXPECT_EQ(r.peer, "127.0.0.1");
   // The operator sees this machine in the dashboard: its install, its

@@ -68,7 +68,8 @@ inline Capture CaptureClient(HWND window) {
   bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   UniqueHandle<MemoryDcTraits> dc(CreateCompatibleDC(nullptr));
-  UniqueHandle<GdiObjectTraits> bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  UniqueHandle<GdiObjectTraits> bitmap(
+      CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dc || !bitmap || !bits) return c;
   HGDIOBJ old = SelectObject(dc.Get(), bitmap.Get());
   SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);

@@ -86,16 +86,19 @@ const char kTwoPages[] =
 TEST_F(StandinBrowserTest, OleCreateLoadsTheStandinAndItsWindowIsInsideTheHost) {
   TestHost& host = Host();
   ASSERT_TRUE(host.Browser());
-  EXPECT_NE(GetModuleHandleW(L"browser_standin.dll"), nullptr) << "the registered server was not loaded";
+  EXPECT_NE(GetModuleHandleW(L"browser_standin.dll"), nullptr)
+      << "the registered server was not loaded";
   HWND shell = host.ShellBrowserWindow();
   ASSERT_NE(shell, nullptr);
   EXPECT_TRUE(IsChild(host.Window(), shell));
   std::string log = Log();
-  for (const char* call : {"IOleObject::GetMiscStatus", "IPersistStorage::InitNew", "IOleObject::SetClientSite",
-                           "IOleObject::DoVerb verb=-5", "IConnectionPoint::Advise"})
+  for (const char* call :
+       {"IOleObject::GetMiscStatus", "IPersistStorage::InitNew", "IOleObject::SetClientSite",
+        "IOleObject::DoVerb verb=-5", "IConnectionPoint::Advise"})
     EXPECT_NE(log.find(call), std::string::npos) << call;
   EXPECT_LT(log.find("IPersistStorage::InitNew"), log.find("IOleObject::DoVerb"));
-  EXPECT_NE(log.find("IDocHostUIHandler::GetHostInfo answered 0 flags=0xC"), std::string::npos) << log;
+  EXPECT_NE(log.find("IDocHostUIHandler::GetHostInfo answered 0 flags=0xC"), std::string::npos)
+      << log;
 }
 
 TEST_F(StandinBrowserTest, PlaysTwoPagesInTheControlsOrderWithTheRealArgumentLayouts) {
@@ -136,7 +139,8 @@ TEST_F(StandinBrowserTest, PlaysTwoPagesInTheControlsOrderWithTheRealArgumentLay
   }
 
   const VARTYPE ref = VT_BYREF | VT_VARIANT;
-  EXPECT_EQ(host.events[0].types, (std::vector<VARTYPE>{VT_BYREF | VT_BOOL, ref, ref, ref, ref, ref, VT_DISPATCH}));
+  EXPECT_EQ(host.events[0].types,
+            (std::vector<VARTYPE>{VT_BYREF | VT_BOOL, ref, ref, ref, ref, ref, VT_DISPATCH}));
   EXPECT_EQ(host.events[0].referredTypes[5], VT_BSTR);
   EXPECT_EQ(host.events[0].referredTypes[4], VT_I4);
   EXPECT_EQ(host.events[1].types, (std::vector<VARTYPE>{ref, VT_DISPATCH}));
@@ -144,7 +148,8 @@ TEST_F(StandinBrowserTest, PlaysTwoPagesInTheControlsOrderWithTheRealArgumentLay
   EXPECT_EQ(host.events[2].types, std::vector<VARTYPE>{VT_BSTR});
   EXPECT_EQ(host.events[6].types, (std::vector<VARTYPE>{ref, VT_DISPATCH}));
   const ReceivedEvent& popup = host.events[7];
-  EXPECT_EQ(popup.types, (std::vector<VARTYPE>{VT_BSTR, VT_BSTR, VT_I4, VT_BYREF | VT_BOOL, VT_BYREF | VT_DISPATCH}));
+  EXPECT_EQ(popup.types, (std::vector<VARTYPE>{VT_BSTR, VT_BSTR, VT_I4, VT_BYREF | VT_BOOL,
+                                               VT_BYREF | VT_DISPATCH}));
   EXPECT_EQ(popup.context, L"http://127.0.0.1:18080/one.html");
   EXPECT_EQ(popup.number, 6);
 
@@ -228,9 +233,10 @@ TEST_F(StandinBrowserTest, DocumentsHoldWhatTheScriptGaveAndLogWhatTheHostDid) {
   ASSERT_TRUE(host.WaitFor(DISPID_DOCUMENTCOMPLETE, 3));
   EXPECT_TRUE(checked);
   std::string log = Log();
-  for (const char* line : {"IHTMLBodyElement::put_scroll \"no\"",
-                           "IHTMLElement::setAttribute id=\"box\" name=\"value\" value=\"bob\" flags=1",
-                           "IHTMLElement::click id=\"box\""})
+  for (const char* line :
+       {"IHTMLBodyElement::put_scroll \"no\"",
+        "IHTMLElement::setAttribute id=\"box\" name=\"value\" value=\"bob\" flags=1",
+        "IHTMLElement::click id=\"box\""})
     EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
@@ -238,7 +244,8 @@ TEST_F(StandinBrowserTest, FlashWindowFillsTheBrowserWindowOnlyWhereTheScriptAsk
   UseScript(kTwoPages);
   TestHost& host = Host();
   HWND shell = host.ShellBrowserWindow();
-  ASSERT_TRUE(host.Navigate(L"http://127.0.0.1:18080/one.html") == S_OK && host.WaitFor(DISPID_DOCUMENTCOMPLETE, 1));
+  ASSERT_TRUE(host.Navigate(L"http://127.0.0.1:18080/one.html") == S_OK &&
+              host.WaitFor(DISPID_DOCUMENTCOMPLETE, 1));
   EXPECT_EQ(FindWindowExW(shell, nullptr, L"MacromediaFlashPlayerActiveX", nullptr), nullptr);
   ASSERT_TRUE(host.WaitFor(DISPID_DOCUMENTCOMPLETE, 3));
   HWND flash = FindWindowExW(shell, nullptr, L"MacromediaFlashPlayerActiveX", nullptr);
@@ -259,7 +266,8 @@ TEST_F(StandinBrowserTest, PaintsTheTitleAndAddressOfTheLoadedPage) {
   HWND page = host.ShellBrowserWindow();
   Capture blank = CaptureClient(page);
   ASSERT_GT(blank.width, 0);
-  ASSERT_TRUE(host.Navigate(L"http://127.0.0.1:18080/one.html") == S_OK && host.WaitFor(DISPID_DOCUMENTCOMPLETE));
+  ASSERT_TRUE(host.Navigate(L"http://127.0.0.1:18080/one.html") == S_OK &&
+              host.WaitFor(DISPID_DOCUMENTCOMPLETE));
   Capture loaded = CaptureClient(page);
   loaded.SaveBmp(testsupport::TestOutputDir() + L"\\standin_page.bmp");
   // The title line, then the address line, gain text; the page below stays white.
@@ -279,8 +287,8 @@ TEST_F(StandinBrowserTest, CancelledNavigationsStop) {
       {"frame",
        L"http://127.0.0.1:18080/frame.html",
        2,
-       {DISPID_BEFORENAVIGATE2, DISPID_NAVIGATECOMPLETE2, DISPID_TITLECHANGE, DISPID_BEFORENAVIGATE2,
-        DISPID_DOCUMENTCOMPLETE}},
+       {DISPID_BEFORENAVIGATE2, DISPID_NAVIGATECOMPLETE2, DISPID_TITLECHANGE,
+        DISPID_BEFORENAVIGATE2, DISPID_DOCUMENTCOMPLETE}},
   };
   UseScript(
       "page http://127.0.0.1:18080/one.html\n"
@@ -300,7 +308,8 @@ TEST_F(StandinBrowserTest, CancelledNavigationsStop) {
     for (const ReceivedEvent& e : host.events)
       if (e.url != L"http://127.0.0.1:18080/two.html") got.push_back(e.id);
     EXPECT_EQ(got, c.events) << c.name;
-    EXPECT_EQ(host.Count(DISPID_DOCUMENTCOMPLETE), c.documents) << c.name << ": the page's script still navigates";
+    EXPECT_EQ(host.Count(DISPID_DOCUMENTCOMPLETE), c.documents)
+        << c.name << ": the page's script still navigates";
   }
 }
 
@@ -308,7 +317,8 @@ TEST_F(StandinBrowserTest, NewWindowOpensNothingWhenCancelledAndIsLoggedOtherwis
   struct Case {
     bool cancel;
     const char* logged;
-  } cases[] = {{true, "cancelled: nothing opened"}, {false, "not cancelled: a new window would open"}};
+  } cases[] = {{true, "cancelled: nothing opened"},
+               {false, "not cancelled: a new window would open"}};
   UseScript("page http://127.0.0.1:18080/one.html\n  newwindow http://127.0.0.1:18082/kf.html\n");
   for (const Case& c : cases) {
     DeleteFileW(logPath_.c_str());
@@ -319,7 +329,8 @@ TEST_F(StandinBrowserTest, NewWindowOpensNothingWhenCancelledAndIsLoggedOtherwis
     ASSERT_TRUE(host.WaitFor(DISPID_NEWWINDOW3));
     std::string log = Log();
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-    EXPECT_EQ(testsupport::PumpUntil([&] { return host.Count(DISPID_BEFORENAVIGATE2) > 1; }, 100), false)
+    EXPECT_EQ(testsupport::PumpUntil([&] { return host.Count(DISPID_BEFORENAVIGATE2) > 1; }, 100),
+              false)
         << "a new window request navigated the browser";
   }
 }
@@ -338,7 +349,8 @@ TEST_F(StandinBrowserTest, ScriptErrorsAskTheHostWhoDecidesWhetherScriptsGoOn) {
     TestHost& host = Host();
     host.scriptErrorAnswer = c.answer;
     ASSERT_EQ(host.Navigate(L"http://127.0.0.1:18080/one.html"), S_OK);
-    testsupport::PumpUntil([&] { return host.Count(DISPID_DOCUMENTCOMPLETE) == c.navigations; }, 2000);
+    testsupport::PumpUntil([&] { return host.Count(DISPID_DOCUMENTCOMPLETE) == c.navigations; },
+                           2000);
     testsupport::PumpFor(100);
     EXPECT_EQ(host.scriptErrorValues,
               (std::vector<std::wstring>{L"12", L"5", L"-2146827850", L"Object expected",

@@ -28,8 +28,9 @@ std::wstring TextAt(const VARIANT& v) {
 // One visible window for every host of the run: Wine waits two seconds for
 // the X server whenever a mapped top-level window is destroyed.
 HWND SharedHostWindow() {
-  static HWND window = CreateWindowExW(0, L"STATIC", L"standin host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
-                                       0, 0, 640, 480, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  static HWND window = CreateWindowExW(
+      0, L"STATIC", L"standin host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 640,
+      480, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   return window;
 }
 
@@ -43,19 +44,21 @@ TestHost::~TestHost() {
 }
 
 HRESULT TestHost::Create() {
-  HRESULT hr = StgCreateDocfile(nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE,
-                                0, storage_.Put());
+  HRESULT hr = StgCreateDocfile(nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0,
+                                storage_.Put());
   if (FAILED(hr)) return hr;
-  hr = OleCreate(CLSID_WebBrowser, IID_IOleObject, OLERENDER_DRAW, nullptr, static_cast<IOleClientSite*>(this),
-                 storage_.Get(), object_.PutVoid());
+  hr = OleCreate(CLSID_WebBrowser, IID_IOleObject, OLERENDER_DRAW, nullptr,
+                 static_cast<IOleClientSite*>(this), storage_.Get(), object_.PutVoid());
   if (FAILED(hr)) return hr;
   browser_ = object_.As<IWebBrowser2>(IID_IWebBrowser2);
   if (!browser_) return E_NOINTERFACE;
   RECT rc;
   GetClientRect(window_, &rc);
-  hr = object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(this), 0, window_, &rc);
+  hr = object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(this), 0,
+                       window_, &rc);
   if (FAILED(hr)) return hr;
-  ComPtr<IConnectionPointContainer> container = browser_.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+  ComPtr<IConnectionPointContainer> container =
+      browser_.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
   if (!container) return E_NOINTERFACE;
   ComPtr<IConnectionPoint> point;
   hr = container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Put());
@@ -87,7 +90,9 @@ HWND TestHost::ShellBrowserWindow() const {
   ComPtr<IServiceProvider> services = browser_.As<IServiceProvider>(IID_IServiceProvider);
   ComPtr<IOleWindow> window;
   HWND hwnd = nullptr;
-  if (services && SUCCEEDED(services->QueryService(SID_SShellBrowser, IID_IOleWindow, window.PutVoid())) && window)
+  if (services &&
+      SUCCEEDED(services->QueryService(SID_SShellBrowser, IID_IOleWindow, window.PutVoid())) &&
+      window)
     window->GetWindow(&hwnd);
   return hwnd;
 }
@@ -126,14 +131,17 @@ HRESULT TestHost::GetTypeInfoCount(UINT* count) {
   return E_NOTIMPL;
 }
 
-HRESULT TestHost::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
+HRESULT TestHost::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAMS* params, VARIANT*,
+                         EXCEPINFO*, UINT*) {
   if (riid != IID_NULL) return E_INVALIDARG;
   ReceivedEvent e;
   e.id = id;
   for (UINT i = 0; i < params->cArgs; ++i) {
     const VARIANT& v = params->rgvarg[i];
     e.types.push_back(v.vt);
-    e.referredTypes.push_back(v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal ? v.pvarVal->vt : static_cast<VARTYPE>(VT_EMPTY));
+    e.referredTypes.push_back(v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal
+                                  ? v.pvarVal->vt
+                                  : static_cast<VARTYPE>(VT_EMPTY));
   }
   VARIANT* a = params->rgvarg;
   UINT n = params->cArgs;
@@ -142,7 +150,8 @@ HRESULT TestHost::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAMS* params,
       if (n < 7) break;
       e.source = Identity(a[6].vt == VT_DISPATCH ? a[6].pdispVal : nullptr);
       e.url = TextAt(a[5]);
-      if (e.url == cancelNavigationTo && a[0].vt == (VT_BYREF | VT_BOOL)) *a[0].pboolVal = VARIANT_TRUE;
+      if (e.url == cancelNavigationTo && a[0].vt == (VT_BYREF | VT_BOOL))
+        *a[0].pboolVal = VARIANT_TRUE;
       break;
     case DISPID_NAVIGATECOMPLETE2:
     case DISPID_DOCUMENTCOMPLETE:
@@ -164,7 +173,8 @@ HRESULT TestHost::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAMS* params,
       if (n < 5) break;
       e.source = Identity(a[4].vt == VT_DISPATCH ? a[4].pdispVal : nullptr);
       e.url = TextAt(a[3]);
-      if (a[1].vt == (VT_BYREF | VT_VARIANT) && a[1].pvarVal->vt == VT_I4) e.number = a[1].pvarVal->lVal;
+      if (a[1].vt == (VT_BYREF | VT_VARIANT) && a[1].pvarVal->vt == VT_I4)
+        e.number = a[1].pvarVal->lVal;
       break;
     default:
       return DISP_E_MEMBERNOTFOUND;
@@ -195,8 +205,8 @@ HRESULT TestHost::CanInPlaceActivate() {
   return S_OK;
 }
 
-HRESULT TestHost::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos, LPRECT clip,
-                                   LPOLEINPLACEFRAMEINFO info) {
+HRESULT TestHost::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos,
+                                   LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
   *frame = static_cast<IOleInPlaceFrame*>(this);
   *doc = nullptr;
   GetClientRect(window_, pos);
@@ -213,7 +223,9 @@ HRESULT TestHost::GetBorder(LPRECT r) {
   return S_OK;
 }
 
-HRESULT TestHost::QueryStatus(const GUID*, ULONG, OLECMD*, OLECMDTEXT*) { return OLECMDERR_E_NOTSUPPORTED; }
+HRESULT TestHost::QueryStatus(const GUID*, ULONG, OLECMD*, OLECMDTEXT*) {
+  return OLECMDERR_E_NOTSUPPORTED;
+}
 
 HRESULT TestHost::Exec(const GUID* group, DWORD id, DWORD, VARIANT* in, VARIANT* out) {
   if (!group || *group != kDocHostCommandHandler) return OLECMDERR_E_UNKNOWNGROUP;
@@ -233,9 +245,11 @@ void TestHost::ReadScriptError(VARIANT* in) {
   ComPtr<IHTMLWindow2> window;
   ComPtr<IHTMLEventObj> event;
   if (FAILED(in->punkVal->QueryInterface(IID_IHTMLDocument2, doc.PutVoid())) ||
-      FAILED(doc->get_parentWindow(window.Put())) || FAILED(window->get_event(event.Put())) || !event)
+      FAILED(doc->get_parentWindow(window.Put())) || FAILED(window->get_event(event.Put())) ||
+      !event)
     return;
-  for (const wchar_t* name : {L"errorLine", L"errorCharacter", L"errorCode", L"errorMessage", L"errorUrl"}) {
+  for (const wchar_t* name :
+       {L"errorLine", L"errorCharacter", L"errorCode", L"errorMessage", L"errorUrl"}) {
     DISPID dispid = DISPID_UNKNOWN;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     VARIANT result;
@@ -243,8 +257,8 @@ void TestHost::ReadScriptError(VARIANT* in) {
     DISPPARAMS none = {};
     std::wstring text = L"?";
     if (SUCCEEDED(event->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &dispid)) &&
-        SUCCEEDED(event->Invoke(dispid, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
-                                nullptr, nullptr))) {
+        SUCCEEDED(event->Invoke(dispid, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_PROPERTYGET,
+                                &none, &result, nullptr, nullptr))) {
       VARIANT asText;
       VariantInit(&asText);
       if (SUCCEEDED(VariantChangeType(&asText, &result, 0, VT_BSTR))) text = asText.bstrVal;

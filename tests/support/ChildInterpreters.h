@@ -17,7 +17,8 @@ inline std::vector<DWORD> ChildrenNamed(const std::vector<DWORD>& parents, const
   if (snapshot == INVALID_HANDLE_VALUE) return children;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
     if (lstrcmpiW(entry.szExeFile, name) == 0 &&
         std::find(parents.begin(), parents.end(), entry.th32ParentProcessID) != parents.end())
       children.push_back(entry.th32ProcessID);

@@ -13,7 +13,9 @@
 namespace testsupport {
 namespace detail {
 
-inline bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+inline bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace detail
 
@@ -40,7 +42,9 @@ inline bool RunHostProgram(const std::string& program, const std::vector<std::st
   std::string line = "\"" + program + "\"";
   for (const auto& argument : arguments) line += " \"" + argument + "\"";
   const auto wide = [](const std::string& text) {
-    std::wstring out(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0)), L'\0');
+    std::wstring out(
+        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0)),
+        L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()));
     out.pop_back();
     return out;
@@ -50,8 +54,8 @@ inline bool RunHostProgram(const std::string& program, const std::vector<std::st
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info))
+  if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info))
     return false;
   if (info.hThread) CloseHandle(info.hThread);
   if (info.hProcess) CloseHandle(info.hProcess);
@@ -67,14 +71,17 @@ inline bool RunHostProgram(const std::string& program, const std::vector<std::st
 
 // A Unix symbolic link at hostLink to hostTarget; true once Wine sees it at
 // windowsLink.
-inline bool MakeHostLink(const std::string& hostTarget, const std::string& hostLink, const std::wstring& windowsLink) {
+inline bool MakeHostLink(const std::string& hostTarget, const std::string& hostLink,
+                         const std::wstring& windowsLink) {
   if (hostTarget.empty() || hostLink.empty()) return false;
-  return detail::RunHostProgram("/bin/ln", {"-s", hostTarget, hostLink}, [&] { return detail::Exists(windowsLink); });
+  return detail::RunHostProgram("/bin/ln", {"-s", hostTarget, hostLink},
+                                [&] { return detail::Exists(windowsLink); });
 }
 
 // Removes a link that MakeHostLink made; true once Wine no longer sees it.
 inline bool RemoveHostLink(const std::string& hostLink, const std::wstring& windowsLink) {
-  return detail::RunHostProgram("/bin/rm", {"-f", hostLink}, [&] { return !detail::Exists(windowsLink); });
+  return detail::RunHostProgram("/bin/rm", {"-f", hostLink},
+                                [&] { return !detail::Exists(windowsLink); });
 }
 
 }  // namespace testsupport

@@ -16,8 +16,8 @@ struct JsonValue {
   bool boolean = false;
   double number = 0;
   std::string text;
-  std::vector<JsonValue> items;        // array elements, or object values
-  std::vector<std::string> keys;       // object keys, beside items
+  std::vector<JsonValue> items;   // array elements, or object values
+  std::vector<std::string> keys;  // object keys, beside items
 
   [[nodiscard]] const JsonValue* Find(std::string_view key) const {
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -43,7 +43,9 @@ class JsonReader {
   static constexpr int kMaxDepth = 16;
 
   void SkipSpace() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) ++pos_;
+    while (pos_ < s_.size() &&
+           (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n'))
+      ++pos_;
   }
   bool Take(char c) {
     SkipSpace();
@@ -80,7 +82,8 @@ class JsonReader {
       return true;
     }
     std::string number;
-    while (pos_ < s_.size() && std::string_view("+-.0123456789eE").find(s_[pos_]) != std::string_view::npos) {
+    while (pos_ < s_.size() &&
+           std::string_view("+-.0123456789eE").find(s_[pos_]) != std::string_view::npos) {
       number += s_[pos_++];
     }
     if (number.empty()) return false;
@@ -150,11 +153,21 @@ class JsonReader {
       if (pos_ >= s_.size()) return false;
       char e = s_[pos_++];
       switch (e) {
-        case 'b': *out += '\b'; break;
-        case 'f': *out += '\f'; break;
-        case 'n': *out += '\n'; break;
-        case 'r': *out += '\r'; break;
-        case 't': *out += '\t'; break;
+        case 'b':
+          *out += '\b';
+          break;
+        case 'f':
+          *out += '\f';
+          break;
+        case 'n':
+          *out += '\n';
+          break;
+        case 'r':
+          *out += '\r';
+          break;
+        case 't':
+          *out += '\t';
+          break;
         case 'u': {
           unsigned cp = 0;
           if (!ReadHex4(&cp)) return false;
@@ -166,7 +179,9 @@ class JsonReader {
           AppendUtf8(out, cp);
           break;
         }
-        default: *out += e; break;
+        default:
+          *out += e;
+          break;
       }
     }
     return false;

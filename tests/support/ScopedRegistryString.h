@@ -10,7 +10,8 @@ namespace testsupport {
 // Sets a registry value for the test's lifetime and puts the old one back.
 class ScopedRegistryString {
  public:
-  ScopedRegistryString(HKEY root, std::wstring subKey, std::wstring name, const std::wstring& value);
+  ScopedRegistryString(HKEY root, std::wstring subKey, std::wstring name,
+                       const std::wstring& value);
   ~ScopedRegistryString();
   ScopedRegistryString(const ScopedRegistryString&) = delete;
   ScopedRegistryString& operator=(const ScopedRegistryString&) = delete;
@@ -23,15 +24,16 @@ class ScopedRegistryString {
 };
 
 inline ScopedRegistryString::ScopedRegistryString(HKEY root, std::wstring subKey, std::wstring name,
-                                           const std::wstring& value)
+                                                  const std::wstring& value)
     : root_(root), subKey_(std::move(subKey)), name_(std::move(name)) {
   wchar_t old[1024] = {};
   DWORD size = sizeof old - sizeof(wchar_t);
   if (RegGetValueW(root_, subKey_.c_str(), name_.empty() ? nullptr : name_.c_str(),
-                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &oldType_, old, &size) == ERROR_SUCCESS)
+                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &oldType_, old,
+                   &size) == ERROR_SUCCESS)
     old_ = old;
-  RegSetKeyValueW(root_, subKey_.c_str(), name_.empty() ? nullptr : name_.c_str(), REG_SZ, value.c_str(),
-                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegSetKeyValueW(root_, subKey_.c_str(), name_.empty() ? nullptr : name_.c_str(), REG_SZ,
+                  value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
 inline ScopedRegistryString::~ScopedRegistryString() {
@@ -49,7 +51,8 @@ inline ScopedRegistryString::~ScopedRegistryString() {
 class ScopedUnmanagedWindows {
  public:
   explicit ScopedUnmanagedWindows(const std::wstring& exeName)
-      : managed_(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\" + exeName + L"\\X11 Driver", L"Managed", L"N") {}
+      : managed_(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\" + exeName + L"\\X11 Driver",
+                 L"Managed", L"N") {}
 
  private:
   ScopedRegistryString managed_;

@@ -61,8 +61,8 @@ class StandinSession {
     const std::string prefix = "IWebBrowser2::Navigate2 \"";
     for (const std::string& line : LinesStartingWith(prefix)) {
       std::size_t end = line.rfind("\" flags=");
-      urls.push_back(line.substr(prefix.size(), end == std::string::npos ? std::string::npos
-                                                                         : end - prefix.size()));
+      urls.push_back(line.substr(
+          prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size()));
     }
     return urls;
   }

@@ -39,8 +39,9 @@ struct StatsRequest {
     std::vector<std::string> values;
     for (const auto& [key, value] : headers) {
       if (key.size() == name.size() &&
-          CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, key.data(), static_cast<int>(key.size()),
-                         name.data(), static_cast<int>(name.size())) == CSTR_EQUAL) {
+          CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, key.data(),
+                         static_cast<int>(key.size()), name.data(),
+                         static_cast<int>(name.size())) == CSTR_EQUAL) {
         values.push_back(value);
       }
     }
@@ -91,9 +92,9 @@ inline int ConfiguredStatsPort() {
 }
 
 struct StatsServerOptions {
-  int port = 0;            // 0: a free port
-  int replySize = -1;      // bytes of the answer's body; -1: the server's default "ok\n"
-  bool silent = false;     // accept and never answer
+  int port = 0;         // 0: a free port
+  int replySize = -1;   // bytes of the answer's body; -1: the server's default "ok\n"
+  bool silent = false;  // accept and never answer
   // How to answer, one of the server's --answer modes ("garbage", "cut-headers",
   // "cut-body", "silent"); empty: 200 with the reply body.
   std::string answer;
@@ -122,10 +123,12 @@ class StatsServer {
     std::filesystem::remove(WinePath(ready), ignored);
 
     const std::string python = EnvText("VD_HOST_PYTHON", "/usr/bin/python3");
-    const std::string script = HostPath(EnvText("VD_SOURCE_DIR", "")) + "/tests/support/stats_server.py";
-    std::string command = Quote(python) + " " + Quote(script) + " --port " + std::to_string(options.port) +
-                          " --log " + Quote(logHost_) + " --ready-file " + Quote(ready) +
-                          " --lifetime " + std::to_string(options.lifetimeSeconds);
+    const std::string script =
+        HostPath(EnvText("VD_SOURCE_DIR", "")) + "/tests/support/stats_server.py";
+    std::string command = Quote(python) + " " + Quote(script) + " --port " +
+                          std::to_string(options.port) + " --log " + Quote(logHost_) +
+                          " --ready-file " + Quote(ready) + " --lifetime " +
+                          std::to_string(options.lifetimeSeconds);
     if (options.replySize >= 0) command += " --reply-size " + std::to_string(options.replySize);
     if (options.silent) command += " --silent";
     if (!options.answer.empty()) command += " --answer " + Quote(options.answer);
@@ -138,7 +141,8 @@ class StatsServer {
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
       return false;
     }
     if (pi.hThread) CloseHandle(pi.hThread);
@@ -168,10 +172,10 @@ class StatsServer {
         const char quit[] = "GET /__quit HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
         send(s.Get(), quit, static_cast<int>(sizeof(quit) - 1), 0);
         DWORD timeoutMs = 2000;
-        setsockopt(s.Get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs), sizeof(timeoutMs));
+        setsockopt(s.Get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs),
+                   sizeof(timeoutMs));
         char buf[256];
-        while (recv(s.Get(), buf, sizeof(buf), 0) > 0) {
-        }
+        while (recv(s.Get(), buf, sizeof(buf), 0) > 0) {}
       }
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -221,7 +225,8 @@ class StatsServer {
     const JsonValue* v = doc.Find(key);
     return v ? v->text : std::string();
   }
-  static std::vector<std::pair<std::string, std::string>> Pairs(const JsonValue& doc, std::string_view key) {
+  static std::vector<std::pair<std::string, std::string>> Pairs(const JsonValue& doc,
+                                                                std::string_view key) {
     std::vector<std::pair<std::string, std::string>> pairs;
     if (const JsonValue* list = doc.Find(key)) {
       for (const JsonValue& pair : list->items) {

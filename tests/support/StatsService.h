@@ -53,9 +53,10 @@ class StatsService {
     std::error_code ignored;
     std::filesystem::remove_all(WinePath(data_), ignored);
     std::filesystem::remove(WinePath(ready), ignored);
-    const std::string command = "sh -c \"exec timeout " + std::to_string(lifetimeSeconds) + " " + Binary() +
-                                " serve --listen 127.0.0.1:" + std::to_string(port) + " --data " + data_ +
-                                " --ready-file " + ready + " >" + stem + ".log 2>&1 </dev/null\"";
+    const std::string command = "sh -c \"exec timeout " + std::to_string(lifetimeSeconds) + " " +
+                                Binary() + " serve --listen 127.0.0.1:" + std::to_string(port) +
+                                " --data " + data_ + " --ready-file " + ready + " >" + stem +
+                                ".log 2>&1 </dev/null\"";
     if (!RunHost("/bin/sh", command)) return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < end) {
@@ -92,11 +93,12 @@ class StatsService {
     const std::string stem = data_ + ".dashboard";
     std::error_code ignored;
     std::filesystem::remove(WinePath(stem + ".rc"), ignored);
-    const std::string command = "sh -c \"VD_STATS_BIN=" + Binary() + " VD_TEST_OUTPUT=" +
-                                HostPath(EnvText("VD_TEST_OUTPUT", "Z:/tmp")) + " /usr/bin/python3 " +
-                                HostPath(EnvText("VD_SOURCE_DIR", "")) + "/tests/dashboard/browser_test.py --real-run " +
-                                data_ + " >" + stem + ".log 2>&1 </dev/null; echo $? >" + stem + ".tmp; mv " + stem +
-                                ".tmp " + stem + ".rc\"";
+    const std::string command = "sh -c \"VD_STATS_BIN=" + Binary() +
+                                " VD_TEST_OUTPUT=" + HostPath(EnvText("VD_TEST_OUTPUT", "Z:/tmp")) +
+                                " /usr/bin/python3 " + HostPath(EnvText("VD_SOURCE_DIR", "")) +
+                                "/tests/dashboard/browser_test.py --real-run " + data_ + " >" +
+                                stem + ".log 2>&1 </dev/null; echo $? >" + stem + ".tmp; mv " +
+                                stem + ".tmp " + stem + ".rc\"";
     if (!RunHost("/bin/sh", command)) return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -146,7 +148,8 @@ class StatsService {
       r.adapterText = text("adapter_text");
       r.agentId = number("agent_id");
       r.siteId = number("site_id");
-      if (const JsonValue* v = doc->Find("user_name"); v && v->kind == JsonValue::Kind::String) r.userName = v->text;
+      if (const JsonValue* v = doc->Find("user_name"); v && v->kind == JsonValue::Kind::String)
+        r.userName = v->text;
       r.peer = text("peer");
       reports.push_back(std::move(r));
     }
@@ -156,7 +159,8 @@ class StatsService {
  private:
   static std::string Binary() {
     const std::string given = EnvText("VD_STATS_SERVICE", "");
-    return given.empty() ? HostPath(EnvText("VD_SOURCE_DIR", "")) + "/build/server/vd-stats" : given;
+    return given.empty() ? HostPath(EnvText("VD_SOURCE_DIR", "")) + "/build/server/vd-stats"
+                         : given;
   }
   // Starts a host program (a host path) with a command line; does not wait.
   static bool RunHost(const std::string& program, const std::string& command) {
@@ -165,7 +169,8 @@ class StatsService {
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
       return false;
     }
     if (pi.hThread) CloseHandle(pi.hThread);

@@ -67,9 +67,8 @@ TEST_F(GalleryTest, EveryElementKindAndLook) {
   RECT cells[6];
   for (int i = 0; i < 6; ++i) {
     cells[i] = Rect(20 + i * 85, 40, 20 + i * 85 + 25, 65);
-    CImageButton* b =
-        p.AddButton(1 + i, IDP_CAPTION_CLOSE, IDP_CAPTION_CLOSE_HOVER, IDP_CAPTION_CLOSE_PRESSED, 0,
-                    cells[i]);
+    CImageButton* b = p.AddButton(1 + i, IDP_CAPTION_CLOSE, IDP_CAPTION_CLOSE_HOVER,
+                                  IDP_CAPTION_CLOSE_PRESSED, 0, cells[i]);
     if (i == 4) b->SetImages(kRed, kGreen, kBlue, kYellow);
     Label(p, 510 + i, Rect(cells[i].left - 20, 68, cells[i].left + 45, 84), looks[i]);
   }
@@ -90,7 +89,8 @@ TEST_F(GalleryTest, EveryElementKindAndLook) {
   framed->borderPens[0].reset(new Gdiplus::Pen(Gdiplus::Color(0xFF7A5C2E), 1.0f));
   framed->backgroundBrushes[0].reset(new Gdiplus::SolidBrush(Gdiplus::Color(0xFFFFE7B0)));
   framed->backgroundBrushes[1].reset(new Gdiplus::SolidBrush(Gdiplus::Color(0xFFFFD27A)));
-  CImageButton* iconic = p.AddButton(16, IDP_CONFIRM_NO, IDP_CONFIRM_NO_HOVER, 0, 0, Rect(430, 102, 498, 137));
+  CImageButton* iconic =
+      p.AddButton(16, IDP_CONFIRM_NO, IDP_CONFIRM_NO_HOVER, 0, 0, Rect(430, 102, 498, 137));
   iconic->iconEnabled = true;
   iconic->icon = LoadPngImage(IDP_CAPTION_ICON);
   iconic->iconRect = Rect(4, 9, 20, 25);
@@ -130,7 +130,8 @@ TEST_F(GalleryTest, EveryElementKindAndLook) {
   EXPECT_FALSE(SameCell(cells[1], cells[2])) << "pressed differs from hover";
   EXPECT_TRUE(SameCell(cells[2], cells[3])) << "checked is the pressed look";
   EXPECT_TRUE(SameCell(cells[0], cells[5])) << "disabled keeps its looks";
-  EXPECT_EQ(gallery_.Pixel(20 + 4 * 85 + 12, 52), kOpaqueYellow) << "toggled shows its fourth image";
+  EXPECT_EQ(gallery_.Pixel(20 + 4 * 85 + 12, 52), kOpaqueYellow)
+      << "toggled shows its fourth image";
   EXPECT_EQ(CountInRow(gallery_, 195, 200, 360, kOpaqueRed), 80) << "50 % of 160 pixels";
   DestroyWindow(hwnd);
 }
@@ -237,8 +238,7 @@ TEST_F(GalleryTest, DialogAndMenuWithTheirShadows) {
   };
   EXPECT_EQ(dialog.ShowModal(), CImageDialog::kResultCancel);
   ASSERT_EQ(dialogWindow.right - dialogWindow.left, 295) << "captured inside the loop";
-  StretchBlt(canvas.Dc(), 510, 40, 120, 120, canvas.Dc(), dialogAt.x, dialogAt.y, 30, 30,
-             SRCCOPY);
+  StretchBlt(canvas.Dc(), 510, 40, 120, 120, canvas.Dc(), dialogAt.x, dialogAt.y, 30, 30, SRCCOPY);
 
   const POINT menuAt = {360, 40};
   CImageMenu menu;
@@ -246,8 +246,8 @@ TEST_F(GalleryTest, DialogAndMenuWithTheirShadows) {
   const wchar_t* rows[] = {L"\u6E05\u9664\u7F13\u5B58", L"\u5237\u65B0",
                            L"\u8001\u677F\u952E(Alt+D)", L"\u6253\u5F00\u6E38\u620F"};
   for (int i = 0; i < 4; ++i) {
-    CImageButton* b = menu.paint.AddItem(1 + i)->AddButton(1 + i, Rect(1, 1, 94, 23), rows[i],
-                                                           0, 0, 0, 0);
+    CImageButton* b =
+        menu.paint.AddItem(1 + i)->AddButton(1 + i, Rect(1, 1, 94, 23), rows[i], 0, 0, 0, 0);
     b->SetTextColors(0xFF0C0C0C, 0xFF0C0C0C, 0xFF0C0C0C);
   }
   menu.Popup(700, 300);

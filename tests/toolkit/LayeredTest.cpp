@@ -140,7 +140,8 @@ TEST_F(LayeredTest, KeepsAtMostTheBackgroundBeyondThePictureOnScreen) {
     bool picture;
     bool fill;
     int kept;
-  } rows[] = {{"launcher", true, false, 1}, {"filled", false, true, 1}, {"border", false, false, 0}};
+  } rows[] = {
+      {"launcher", true, false, 1}, {"filled", false, true, 1}, {"border", false, false, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     g_record = {};
@@ -158,7 +159,8 @@ TEST_F(LayeredTest, KeepsAtMostTheBackgroundBeyondThePictureOnScreen) {
     w.paint.EnableLayered();
     if (row.fill) w.paint.SetBackgroundColor(kOpaqueWhite);
     w.paint.updateLayeredWindow = &RecordingUpdate;
-    for (int i = 0; i < 4; ++i) SendMessageW(hwnd, WM_MOUSEMOVE, 0, i % 2 ? Point(200, 150) : Point(30, 30));
+    for (int i = 0; i < 4; ++i)
+      SendMessageW(hwnd, WM_MOUSEMOVE, 0, i % 2 ? Point(200, 150) : Point(30, 30));
     EXPECT_EQ(g_record.calls, 4) << "every hover change handed over";
     EXPECT_EQ(g_record.At(310, 210), kOpaqueYellow);
     EXPECT_EQ(g_record.At(100, 100), row.picture ? kOpaqueRed : row.fill ? kOpaqueWhite : 0u);
@@ -205,22 +207,26 @@ TEST_F(LayeredTest, EachInputOfTheKeptBackgroundShowsInTheNextPicture) {
          static_cast<Gdiplus::SolidBrush*>(caption->backgroundBrush.get())
              ->SetColor(Gdiplus::Color(kOpaqueGreen));
        },
-       {175, 20}, kOpaqueGreen},
+       {175, 20},
+       kOpaqueGreen},
       {"the background brush, recoloured in place",
-       [&] { w.paint.backgroundBrush->SetColor(Gdiplus::Color(kOpaqueBlue)); }, {20, 70},
+       [&] { w.paint.backgroundBrush->SetColor(Gdiplus::Color(kOpaqueBlue)); },
+       {20, 70},
        kOpaqueBlue},
       {"a static's picture, freed and loaded anew (maybe at the same address)",
        [&] {
          picture->image.reset();
          picture->image = LoadPngImage(kYellow);
        },
-       {70, 20}, kOpaqueYellow},
+       {70, 20},
+       kOpaqueYellow},
       {"a static's gradient brush, recoloured in place",
        [&] {
          static_cast<Gdiplus::LinearGradientBrush*>(panel->backgroundBrush.get())
              ->SetLinearColors(Gdiplus::Color(kOpaqueYellow), Gdiplus::Color(kOpaqueYellow));
        },
-       {120, 20}, kOpaqueYellow},
+       {120, 20},
+       kOpaqueYellow},
       {"what a background hook draws",
        [&] {
          w.paint.onPaintBackground = [&hookColour](Gdiplus::Graphics& g) {
@@ -230,7 +236,8 @@ TEST_F(LayeredTest, EachInputOfTheKeptBackgroundShowsInTheNextPicture) {
          w.paint.Redraw(Rect(0, 0, 200, 100));
          hookColour = kOpaqueGreen;
        },
-       {20, 20}, kOpaqueGreen},
+       {20, 20},
+       kOpaqueGreen},
   };
   for (const Row& row : rows) {
     row.change();

@@ -70,10 +70,16 @@ TEST_F(MouseStateTest, SequencesGiveHoverAndClicks) {
        {},
        0},
       {"hover moves between buttons", {{kMove, 30, 70}, {kMove, 90, 70}}, {}, 2},
-      {"decoration 150 is never hovered", {{kMove, 150, 70}, {kDown, 150, 70}, {kUp, 150, 70}}, {}, 0},
+      {"decoration 150 is never hovered",
+       {{kMove, 150, 70}, {kDown, 150, 70}, {kUp, 150, 70}},
+       {},
+       0},
       {"99 is clickable", {{kMove, 210, 70}, {kDown, 210, 70}, {kUp, 210, 70}}, {99}, 99},
       {"251 is clickable", {{kMove, 270, 70}, {kDown, 270, 70}, {kUp, 270, 70}}, {251}, 251},
-      {"press outside any button clicks nothing", {{kMove, 5, 200}, {kDown, 5, 200}, {kUp, 5, 200}}, {}, 0},
+      {"press outside any button clicks nothing",
+       {{kMove, 5, 200}, {kDown, 5, 200}, {kUp, 5, 200}},
+       {},
+       0},
   };
   for (const Row& row : rows) {
     RecordingWindow w;
@@ -120,8 +126,10 @@ TEST_F(MouseStateTest, DoubleClickInTheBandMaximizesAndRestores) {
   RecordingWindow w;
   HWND hwnd = Open(w, 400, 300);
   ASSERT_TRUE(hwnd);
-  CImageButton* maximize = w.paint.AddButton(CImagePaint::kMaximizeId, kRed, 0, 0, 0, Rect(300, 0, 325, 25));
-  CImageButton* restore = w.paint.AddButton(CImagePaint::kRestoreId, kRed, 0, 0, 0, Rect(300, 0, 325, 25));
+  CImageButton* maximize =
+      w.paint.AddButton(CImagePaint::kMaximizeId, kRed, 0, 0, 0, Rect(300, 0, 325, 25));
+  CImageButton* restore =
+      w.paint.AddButton(CImagePaint::kRestoreId, kRed, 0, 0, 0, Rect(300, 0, 325, 25));
   restore->visible = false;
 
   w.paint.captionDrag = false;
@@ -214,14 +222,15 @@ TEST_F(MouseStateTest, LinksShowTheHandCursor) {
   for (const Row& row : rows) {
     SetCursorPos(row.x, row.y);
     SetCursor(nullptr);
-    const LRESULT handled =
-        SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    const LRESULT handled = SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+                                         MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(handled != 0, row.hand) << row.x << "," << row.y;
     EXPECT_EQ(GetCursor() == LoadCursorW(nullptr, IDC_HAND), row.hand) << row.x << "," << row.y;
   }
   link->visible = false;
   SetCursorPos(120, 120);
-  EXPECT_EQ(SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), 0), 0) << "hidden link";
+  EXPECT_EQ(SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), 0), 0)
+      << "hidden link";
   DestroyWindow(hwnd);
 }
 
@@ -278,8 +287,10 @@ TEST_F(MouseStateTest, PressHooksThatAnswerFalseStopTheCapture) {
     const char* name;
     UINT press;
     bool allow;
-  } rows[] = {{"left, allowed", WM_LBUTTONDOWN, true},   {"left, refused", WM_LBUTTONDOWN, false},
-              {"right, allowed", WM_RBUTTONDOWN, true},  {"right, refused", WM_RBUTTONDOWN, false}};
+  } rows[] = {{"left, allowed", WM_LBUTTONDOWN, true},
+              {"left, refused", WM_LBUTTONDOWN, false},
+              {"right, allowed", WM_RBUTTONDOWN, true},
+              {"right, refused", WM_RBUTTONDOWN, false}};
   for (const Row& row : rows) {
     RecordingWindow w;
     HWND hwnd = Open(w, 400, 300);

@@ -24,7 +24,8 @@ TEST_F(PaintPixelsTest, CropKeepsTheSliceAndItsAlpha) {
     EXPECT_EQ(slice->GetHeight(), 20u);
     EXPECT_EQ(slice->GetPixelFormat(), PixelFormat32bppARGB);
     for (int x : {0, 20, 39}) {
-      for (int y : {0, 19}) EXPECT_EQ(ImagePixel(slice.get(), x, y), row.expected) << row.x << "," << x;
+      for (int y : {0, 19})
+        EXPECT_EQ(ImagePixel(slice.get(), x, y), row.expected) << row.x << "," << x;
     }
   }
 }

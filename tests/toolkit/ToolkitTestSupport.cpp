@@ -56,8 +56,8 @@ namespace {
 const bool kUnmanagedWindows = [] {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER,
-                      L"Software\\Wine\\AppDefaults\\toolkit_tests.exe\\X11 Driver", 0, nullptr,
-                      0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+                      L"Software\\Wine\\AppDefaults\\toolkit_tests.exe\\X11 Driver", 0, nullptr, 0,
+                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
     return false;
   }
   const wchar_t value[] = L"N";

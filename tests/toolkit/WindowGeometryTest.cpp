@@ -45,9 +45,9 @@ TEST_F(WindowGeometryTest, ResizeBandsAreHitTestedOnlyWhenResizable) {
     int x, y;
     LRESULT expected;
   } rows[] = {
-      {true, 2, 2, HTTOPLEFT},       {true, 3, 3, HTCLIENT},      {true, 397, 297, HTBOTTOMRIGHT},
-      {true, 2, 297, HTBOTTOMLEFT},  {true, 398, 2, HTTOPRIGHT},  {true, 200, 298, HTBOTTOM},
-      {true, 200, 150, HTCLIENT},    {false, 2, 2, HTCLIENT},
+      {true, 2, 2, HTTOPLEFT},      {true, 3, 3, HTCLIENT},     {true, 397, 297, HTBOTTOMRIGHT},
+      {true, 2, 297, HTBOTTOMLEFT}, {true, 398, 2, HTTOPRIGHT}, {true, 200, 298, HTBOTTOM},
+      {true, 200, 150, HTCLIENT},   {false, 2, 2, HTCLIENT},
   };
   for (const Row& row : rows) {
     w.resizable = row.resizable;
@@ -100,8 +100,8 @@ TEST_F(WindowGeometryTest, RoundCornersCutTheRestoredWindowOnly) {
   struct Row {
     int x, y;
     bool inside;
-  } cut[] = {{0, 0, false}, {1, 1, true}, {199, 0, false}, {100, 0, true}, {0, 99, false},
-             {199, 99, false}, {100, 99, true}, {0, 50, true}};
+  } cut[] = {{0, 0, false},  {1, 1, true},     {199, 0, false}, {100, 0, true},
+             {0, 99, false}, {199, 99, false}, {100, 99, true}, {0, 50, true}};
   for (const Row& row : cut) {
     EXPECT_EQ(PtInRegion(region, row.x, row.y) != FALSE, row.inside) << row.x << "," << row.y;
   }

@@ -25,7 +25,9 @@ using fixtures::PathExists;
 std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
 
 long long MsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
 }
 
 // True once no file right in the folder is held open by another process (a
@@ -39,8 +41,9 @@ bool WaitUntilNothingIsHeld(const std::wstring& folder) {
     if (find != INVALID_HANDLE_VALUE) {
       do {
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const HANDLE file = CreateFileW((folder + L"\\" + entry.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const HANDLE file =
+            CreateFileW((folder + L"\\" + entry.cFileName).c_str(), DELETE, 0, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
           held = held || GetLastError() == ERROR_SHARING_VIOLATION;
         } else {
@@ -105,8 +108,7 @@ TEST_F(HostileRun, TheReportStepStaysWithinItsBound) {
   long long baselineMs = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixtures::InstalledGame game(L"hostile server " + Wide(c.name),
-                                 desktop_.Folder());
+    fixtures::InstalledGame game(L"hostile server " + Wide(c.name), desktop_.Folder());
     testsupport::StatsServer::Options options;
     options.answer = c.answer;
     options.replySize = c.replySize;
@@ -132,7 +134,8 @@ TEST_F(HostileRun, ClosingDuringTheReportEndsAtOnce) {
   struct Case {
     const char* name;
     Close close;
-  } cases[] = {{"close_button", Close::Button}, {"alt_f4", Close::AltF4}, {"left_alone", Close::None}};
+  } cases[] = {
+      {"close_button", Close::Button}, {"alt_f4", Close::AltF4}, {"left_alone", Close::None}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fixtures::InstalledGame game(L"closed while reporting " + Wide(c.name), desktop_.Folder());
@@ -171,15 +174,18 @@ TEST_F(HostileRun, ClosingDuringTheReportEndsAtOnce) {
       }
       ASSERT_GT(full.width, 0) << "the bar never filled to its end";
       int kept = 0;
-      while (kBarLeft + kept < kBarRight && atReport.At(kBarLeft + kept, kBarRow) == full.At(kBarLeft + kept, kBarRow))
+      while (kBarLeft + kept < kBarRight &&
+             atReport.At(kBarLeft + kept, kBarRow) == full.At(kBarLeft + kept, kBarRow))
         ++kept;
-      EXPECT_NEAR(kept, (kBarRight - kBarLeft) * 15 / 100, 2) << "the fill at the report, 15 percent of the bar";
+      EXPECT_NEAR(kept, (kBarRight - kBarLeft) * 15 / 100, 2)
+          << "the fill at the report, 15 percent of the bar";
       int trackLeft = 0;
       for (int x = kBarLeft; x < kBarRight; ++x) trackLeft += full.At(x, kBarRow) == track;
       EXPECT_EQ(trackLeft, 0) << "the full bar shows no track";
     }
     ASSERT_TRUE(uninstaller_->Ended(20000));
-    std::printf("wizard %s while the report waits: %lld ms to the end of the program\n", c.name, MsSince(start));
+    std::printf("wizard %s while the report waits: %lld ms to the end of the program\n", c.name,
+                MsSince(start));
     EXPECT_EQ(uninstaller_->ExitCode(), 0u) << "no crash";
     const bool closed = c.close != Close::None;
     // The steps after the report ran only when nobody closed the wizard.
@@ -195,14 +201,17 @@ TEST_F(HostileRun, ClosingDuringTheReportEndsAtOnce) {
 // to its question, which the close button ends as before.
 TEST_F(HostileRun, AWorkerThatCannotStartIsReported) {
   fixtures::InstalledGame game(L"Valdris3 no thread", desktop_.Folder());
-  ASSERT_NO_FATAL_FAILURE(Start(game, fixtures::UninstallerProcess::TestBuild(L"vd_uninstall_nothread.exe"), {}));
+  ASSERT_NO_FATAL_FAILURE(
+      Start(game, fixtures::UninstallerProcess::TestBuild(L"vd_uninstall_nothread.exe"), {}));
   const HWND wizard = uninstaller_->Wizard();
   const fixtures::Shot question = fixtures::CaptureWindow(wizard);
   {
     fixtures::MessageBoxAnswer answer(uninstaller_->ProcessId(), IDOK);
     fixtures::Click(wizard, fixtures::kContinue);
     ASSERT_TRUE(answer.Wait()) << "a box says that the uninstall could not start";
-    EXPECT_EQ(answer.shownText, L"<Valdris3>\x5378\x8F7D\x65E0\x6CD5\x542F\x52A8,\x8BF7\x7A0D\x540E\x518D\x8BD5\x3002");
+    EXPECT_EQ(
+        answer.shownText,
+        L"<Valdris3>\x5378\x8F7D\x65E0\x6CD5\x542F\x52A8,\x8BF7\x7A0D\x540E\x518D\x8BD5\x3002");
     EXPECT_EQ(answer.shownCaption, L"Valdris3");
     EXPECT_EQ(answer.shownOwner, wizard);
   }
@@ -227,7 +236,8 @@ TEST_F(HostileRun, WithoutSkinsTheWizardOpensAndCloses) {
   for (const POINT& at : buttons) {
     SCOPED_TRACE(at.x);
     fixtures::InstalledGame game(L"Valdris3 no skin", desktop_.Folder());
-    ASSERT_NO_FATAL_FAILURE(Start(game, fixtures::UninstallerProcess::TestBuild(L"vd_uninstall_noskin.exe"), {}));
+    ASSERT_NO_FATAL_FAILURE(
+        Start(game, fixtures::UninstallerProcess::TestBuild(L"vd_uninstall_noskin.exe"), {}));
     RECT window = {};
     GetWindowRect(uninstaller_->Wizard(), &window);
     EXPECT_EQ(window.right - window.left, 435);
@@ -281,17 +291,20 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
     std::string driveLink;
     std::string parentLink;
     if (c.shape == Shape::WideName) {
-      // Cyrillic, an emoji outside the basic plane and Chinese: nothing of it is in the ANSI code page.
+      // Cyrillic, an emoji outside the basic plane and Chinese: nothing of it is in the ANSI code
+      // page.
       folder = root + L"\\\x0412\x0430\x043B\x0434\x0440\x0438\x0441 \xD83C\xDFAE \x6E38\x620F";
     }
     CreateDirectoryW(folder.c_str(), nullptr);
     std::optional<fixtures::ScopedShellFolder> knownFolder;
-    if (c.shape == Shape::KnownFolder || c.shape == Shape::KnownFolderLinked || c.shape == Shape::KnownFolderMapped) {
+    if (c.shape == Shape::KnownFolder || c.shape == Shape::KnownFolderLinked ||
+        c.shape == Shape::KnownFolderMapped) {
       knownFolder.emplace(L"Local AppData", folder);
     }
     if (c.shape == Shape::KnownFolderLinked) {
       parentLink = fixtures::HostPathOf(root) + "/alias";
-      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(root), parentLink, root + L"\\alias"));
+      ASSERT_TRUE(
+          fixtures::MakeHostLink(fixtures::HostPathOf(root), parentLink, root + L"\\alias"));
       folder = root + L"\\alias\\install";
     }
     if (c.shape == Shape::DriveRoot || c.shape == Shape::KnownFolderMapped) {
@@ -318,9 +331,11 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
       fixtures::WriteTextFile(folder + L"\\korvan_uninstall.bat", "@echo off\r\n");
     }
     if (c.shape == Shape::LinksOutside) {
-      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(outside), fixtures::HostPathOf(folder) + "/folder_link",
+      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(outside),
+                                         fixtures::HostPathOf(folder) + "/folder_link",
                                          folder + L"\\folder_link"));
-      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(beside), fixtures::HostPathOf(folder) + "/file_link",
+      ASSERT_TRUE(fixtures::MakeHostLink(fixtures::HostPathOf(beside),
+                                         fixtures::HostPathOf(folder) + "/file_link",
                                          folder + L"\\file_link"));
       WIN32_FIND_DATAW entry = {};
       HANDLE find = FindFirstFileW((folder + L"\\folder_link").c_str(), &entry);
@@ -347,7 +362,8 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
     // Wine removes neither kind of Unix link (deleting a file link deletes
     // its target there, so the walk leaves it); the batch file's DEL and RD
     // would follow what stays, so it is only written when no link is left.
-    const bool linkLeft = PathExists(folder + L"\\folder_link") || PathExists(folder + L"\\file_link");
+    const bool linkLeft =
+        PathExists(folder + L"\\folder_link") || PathExists(folder + L"\\file_link");
     if (c.shape == Shape::LinksOutside) {
       std::printf("links left after the worker: %s\n", linkLeft ? "yes" : "no");
     }

@@ -10,7 +10,8 @@ namespace fixtures {
 namespace {
 
 constexpr char kConfigIni[] =
-    "[GameInfo]\r\nVersion=1.16\r\n[Common]\r\nUID=12ab\r\nADV=7\r\nRunCount=3\r\nuser_name=abcd1234\r\n";
+    "[GameInfo]\r\nVersion=1.16\r\n[Common]\r\nUID=12ab\r\nADV=7\r\nRunCount=3\r\nuser_name="
+    "abcd1234\r\n";
 
 std::wstring ProgramsFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -36,7 +37,8 @@ void MakeNestedTree(const std::wstring& root) {
   WriteTextFile(root + L"\\locked\\readonly.dat", "r");
   SetFileAttributesW((root + L"\\locked\\readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY);
   SetFileAttributesW((root + L"\\data").c_str(), FILE_ATTRIBUTE_ARCHIVE);
-  SetFileAttributesW((root + L"\\data\\hidden").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW((root + L"\\data\\hidden").c_str(),
+                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
   SetFileAttributesW((root + L"\\locked").c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
 }
 
@@ -54,8 +56,8 @@ InstalledGame::InstalledGame(AtFolder at, const std::wstring& desktopFolder)
   MakeNestedTree(folder);
 
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kUninstallKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
-      ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kUninstallKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) == ERROR_SUCCESS) {
     RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"Valdris3"), 18);
     RegCloseKey(key);
   }
@@ -77,10 +79,11 @@ InstalledGame::~InstalledGame() {
 }
 
 bool InstalledGame::Untouched() const {
-  for (const wchar_t* name : {L"\\vd.exe", L"\\Config.ini", L"\\data\\hidden\\b.dat", L"\\locked\\readonly.dat"})
+  for (const wchar_t* name :
+       {L"\\vd.exe", L"\\Config.ini", L"\\data\\hidden\\b.dat", L"\\locked\\readonly.dat"})
     if (!PathExists(folder + name)) return false;
-  return KeyExists(kUninstallKey) && PathExists(shortcut) && PathExists(group + L"\\Valdris3\\Valdris3.lnk") &&
-         PathExists(plain + L"\\Uninstall.lnk");
+  return KeyExists(kUninstallKey) && PathExists(shortcut) &&
+         PathExists(group + L"\\Valdris3\\Valdris3.lnk") && PathExists(plain + L"\\Uninstall.lnk");
 }
 
 }  // namespace fixtures

@@ -5,7 +5,8 @@
 
 namespace fixtures {
 
-inline constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Valdris3";
+inline constexpr wchar_t kUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Valdris3";
 
 [[nodiscard]] bool KeyExists(const wchar_t* subKey);
 

@@ -65,8 +65,8 @@ TEST(FindGameWindow, FindsTheClientByClassAndExactTitle) {
 }
 
 TEST(ConfirmCloseGame, AsksOnlyWhenTheClientRuns) {
-  HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(wizard);
   EXPECT_TRUE(ConfirmCloseGame(wizard));
 
@@ -80,7 +80,8 @@ TEST(ConfirmCloseGame, AsksOnlyWhenTheClientRuns) {
     fixtures::MessageBoxAnswer answer(GetCurrentProcessId(), c.button);
     EXPECT_EQ(ConfirmCloseGame(wizard), c.goOn);
     EXPECT_TRUE(answer.Wait());
-    EXPECT_EQ(answer.shownText, L"<Valdris3>\x6B63\x5728\x8FD0\x884C,\x662F\x5426\x5173\x95ED<Valdris3>\xFF1F");
+    EXPECT_EQ(answer.shownText,
+              L"<Valdris3>\x6B63\x5728\x8FD0\x884C,\x662F\x5426\x5173\x95ED<Valdris3>\xFF1F");
     EXPECT_EQ(answer.shownCaption, L"Valdris3");
     EXPECT_EQ(answer.shownOwner, wizard) << "the wizard waits for the answer";
   }
@@ -94,15 +95,16 @@ TEST(MarkCompatibilityPersisted, WritesTheOwnPathOnlyIntoAnExistingKey) {
   EXPECT_FALSE(KeyExists(uninstall::kCompatibilityKey));
 
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_TRUE(MarkCompatibilityPersisted());
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   DWORD value = 0, size = sizeof value, type = 0;
-  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, self, RRF_RT_ANY, &type, &value, &size),
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, self, RRF_RT_ANY, &type,
+                         &value, &size),
             ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(value, 1u);
@@ -134,16 +136,16 @@ bool MakeJunction(const std::wstring& link, const std::wstring& target) {
   auto* header = reinterpret_cast<DWORD*>(buffer.data());
   header[0] = IO_REPARSE_TAG_MOUNT_POINT;
   auto* words = reinterpret_cast<USHORT*>(buffer.data() + 8);
-  words[0] = 0;                                               // substitute offset
-  words[1] = substituteBytes;                                 // substitute length
-  words[2] = static_cast<USHORT>(substituteBytes + 2);        // print offset
-  words[3] = 0;                                               // print length
+  words[0] = 0;                                         // substitute offset
+  words[1] = substituteBytes;                           // substitute length
+  words[2] = static_cast<USHORT>(substituteBytes + 2);  // print offset
+  words[3] = 0;                                         // print length
   std::memcpy(buffer.data() + 16, substitute.c_str(), substituteBytes);
   const USHORT dataLength = static_cast<USHORT>(8 + substituteBytes + 4);
   reinterpret_cast<USHORT*>(buffer.data() + 4)[0] = dataLength;
   DWORD returned = 0;
-  const BOOL made = DeviceIoControl(dir, FSCTL_SET_REPARSE_POINT, buffer.data(), 8 + dataLength, nullptr, 0,
-                                    &returned, nullptr);
+  const BOOL made = DeviceIoControl(dir, FSCTL_SET_REPARSE_POINT, buffer.data(), 8 + dataLength,
+                                    nullptr, 0, &returned, nullptr);
   CloseHandle(dir);
   return made && (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
@@ -179,7 +181,8 @@ class UninstallRun : public ::testing::Test {
   // Runs the worker as the wizard does; collects the percentages it posts
   // until its finish message.
   std::chrono::milliseconds RunWorker() {
-    HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
     auto link = std::make_shared<ProgressLink>(wizard);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(StartUninstallWorker(plan_, link));
@@ -189,14 +192,16 @@ class UninstallRun : public ::testing::Test {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.hwnd == wizard && msg.message == uninstall::kFrameCommandMessage) {
-          if (msg.wParam == uninstall::kUninstallProgress) progress_.push_back(static_cast<int>(msg.lParam));
+          if (msg.wParam == uninstall::kUninstallProgress)
+            progress_.push_back(static_cast<int>(msg.lParam));
           if (msg.wParam == uninstall::kUninstallFinished && msg.lParam == 0) finished = true;
         }
         DispatchMessageW(&msg);
       }
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
     EXPECT_TRUE(finished);
     DestroyWindow(wizard);
     return took;
@@ -216,7 +221,8 @@ class UninstallRun : public ::testing::Test {
     EXPECT_EQ(written, *uninstall::BuildSelfDeleteBatchText(*folderText));
 
     ASSERT_TRUE(fixtures::RunBatchLines(batch));
-    EXPECT_FALSE(PathExists(install_)) << "the batch lines remove the read-only file and the folder";
+    EXPECT_FALSE(PathExists(install_))
+        << "the batch lines remove the read-only file and the folder";
   }
 
   fixtures::ScopedDesktop desktop_;
@@ -241,7 +247,8 @@ TEST_F(UninstallRun, RemovesTheInstallationAndReportsOnce) {
       {L"Valdris3\x6E38\x620F", nullptr, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "client running: " << (c.clientTitle != nullptr) << ", hidden: " << c.hidden);
+    SCOPED_TRACE(testing::Message()
+                 << "client running: " << (c.clientTitle != nullptr) << ", hidden: " << c.hidden);
     const std::size_t requestsBefore = server_.Requests().size();
     const std::size_t urlsBefore = urls_.Urls().size();
     progress_.clear();
@@ -284,10 +291,12 @@ TEST_F(UninstallRun, RemovesTheInstallationAndReportsOnce) {
     std::string adapters;
     static_cast<void>(GetAdapterAddressText(&adapters));
     const std::string uuid = post.FieldText("uuid");
-    EXPECT_TRUE(std::regex_match(uuid, std::regex(std::regex_replace(adapters, std::regex(R"([#:])"), "\\$&") +
-                                                  "-[0-9A-F]{32}")))
+    EXPECT_TRUE(std::regex_match(
+        uuid,
+        std::regex(std::regex_replace(adapters, std::regex(R"([#:])"), "\\$&") + "-[0-9A-F]{32}")))
         << uuid;
-    const unsigned long long reported = std::strtoull(post.FieldText("uninstall_time").c_str(), nullptr, 10);
+    const unsigned long long reported =
+        std::strtoull(post.FieldText("uninstall_time").c_str(), nullptr, 10);
     EXPECT_GE(reported + 60, clockBefore);
     EXPECT_LE(reported, fixtures::LocalClockSeconds() + 60);
 
@@ -307,11 +316,12 @@ TEST_F(UninstallRun, SendsTheClientsKeptReportsBeforeItsOwn) {
   const auto now = static_cast<std::uint64_t>(std::time(nullptr));
   const std::vector<KeptReport> kept = {
       {now - 60, "game_id=1306&action=install&install_time=1765000000&uuid=&agent_id=12&site_id=7"},
-      {now - 30, "game_id=1306&action=close&logout_time=1765000100&uuid=&agent_id=12&site_id=7&user_name=p"},
+      {now - 30,
+       "game_id=1306&action=close&logout_time=1765000100&uuid=&agent_id=12&site_id=7&user_name=p"},
   };
   const std::string file = FormatKeptReports(kept);
-  HANDLE out = CreateFileW((install_ + L"\\KeptReports.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE out = CreateFileW((install_ + L"\\KeptReports.dat").c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(out, INVALID_HANDLE_VALUE);
   DWORD written = 0;
   WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
@@ -371,11 +381,13 @@ TEST_F(UninstallRun, AFolderWithoutTheClientIsEmptiedOnlyWhenNothingButTheInstal
 // as written and as reached through a link in a parent.
 TEST(GuardedFolders, HoldEveryKnownFolderAndTheFoldersAboveIt) {
   const KNOWNFOLDERID ids[] = {
-      FOLDERID_LocalAppData, FOLDERID_RoamingAppData, FOLDERID_LocalAppDataLow, FOLDERID_ProgramData,
-      FOLDERID_Pictures,     FOLDERID_Music,          FOLDERID_Videos,          FOLDERID_SavedGames,
-      FOLDERID_Public,       FOLDERID_PublicDocuments, FOLDERID_StartMenu,      FOLDERID_Programs,
-      FOLDERID_Profile,      FOLDERID_Desktop,        FOLDERID_Documents,       FOLDERID_Downloads,
-      FOLDERID_Windows,      FOLDERID_ProgramFiles,   FOLDERID_UserProfiles,
+      FOLDERID_LocalAppData,    FOLDERID_RoamingAppData, FOLDERID_LocalAppDataLow,
+      FOLDERID_ProgramData,     FOLDERID_Pictures,       FOLDERID_Music,
+      FOLDERID_Videos,          FOLDERID_SavedGames,     FOLDERID_Public,
+      FOLDERID_PublicDocuments, FOLDERID_StartMenu,      FOLDERID_Programs,
+      FOLDERID_Profile,         FOLDERID_Desktop,        FOLDERID_Documents,
+      FOLDERID_Downloads,       FOLDERID_Windows,        FOLDERID_ProgramFiles,
+      FOLDERID_UserProfiles,
   };
   const auto start = std::chrono::steady_clock::now();
   auto guarded = GuardedFolders();
@@ -433,7 +445,8 @@ TEST(SelfDeleteBatch, RemovesTheMakersFolderOnlyWhenItIsLeftEmpty) {
     const std::wstring maker = fixtures::FreshTempFolder(L"maker");
     const std::wstring install = maker + L"\\Valdris3";
     CreateDirectoryW(install.c_str(), nullptr);
-    for (const wchar_t* name : {L"\\vd.exe", L"\\vd_uninstall.exe", L"\\Config.ini"}) WriteTextFile(install + name, "x");
+    for (const wchar_t* name : {L"\\vd.exe", L"\\vd_uninstall.exe", L"\\Config.ini"})
+      WriteTextFile(install + name, "x");
     if (somethingElse) WriteTextFile(maker + L"\\other game.dat", "kept");
     ASSERT_TRUE(PlanForFolder(install).installFolderDeletable);
     // The text the wizard hands over for a folder below Local AppData, without
@@ -455,13 +468,15 @@ TEST(SelfDeleteBatch, RemovesTheMakersFolderOnlyWhenItIsLeftEmpty) {
 std::vector<std::pair<WPARAM, LPARAM>> TakeFrameCommands(HWND window) {
   std::vector<std::pair<WPARAM, LPARAM>> commands;
   MSG msg;
-  while (PeekMessageW(&msg, window, uninstall::kFrameCommandMessage, uninstall::kFrameCommandMessage, PM_REMOVE))
+  while (PeekMessageW(&msg, window, uninstall::kFrameCommandMessage,
+                      uninstall::kFrameCommandMessage, PM_REMOVE))
     commands.emplace_back(msg.wParam, msg.lParam);
   return commands;
 }
 
 TEST(ProgressLink, PostsFrameCommandsUntilTheWizardDetaches) {
-  HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                                nullptr, nullptr);
   ASSERT_TRUE(wizard);
   ProgressLink link(wizard);
   std::thread worker([&link] {
@@ -486,9 +501,11 @@ HANDLE RefuseThread(LPTHREAD_START_ROUTINE, LPVOID) {
 }
 
 TEST(StartUninstallWorker, AThreadThatCannotBeMadeRunsNothingAndKeepsNothing) {
-  HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                                nullptr, nullptr);
   auto link = std::make_shared<ProgressLink>(wizard);
-  EXPECT_FALSE(StartUninstallWorker(PlanForFolder(fixtures::FreshTempFolder(L"no thread")), link, RefuseThread));
+  EXPECT_FALSE(StartUninstallWorker(PlanForFolder(fixtures::FreshTempFolder(L"no thread")), link,
+                                    RefuseThread));
   EXPECT_EQ(link.use_count(), 1) << "the worker's start record is freed";
   Sleep(200);
   EXPECT_TRUE(TakeFrameCommands(wizard).empty());

@@ -12,7 +12,9 @@ struct Shot {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
-  [[nodiscard]] std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
+  [[nodiscard]] std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF;
+  }
 };
 
 [[nodiscard]] Shot CaptureWindow(HWND window);

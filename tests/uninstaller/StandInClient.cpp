@@ -26,8 +26,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   wc.hInstance = instance;
   wc.lpszClassName = L"valdris";
   RegisterClassW(&wc);
-  HWND window = CreateWindowExW(0, L"valdris", title.c_str(), WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
-                                nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, L"valdris", title.c_str(), WS_OVERLAPPEDWINDOW, 10, 10, 200, 100,
+                                nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
   if (!hidden) ShowWindow(window, SW_SHOWNOACTIVATE);
   MSG msg;

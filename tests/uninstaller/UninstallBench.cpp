@@ -22,7 +22,9 @@ constexpr int kFolders = 50;
 constexpr int kFilesPerFolder = 20;
 
 long long MsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
 }
 
 void AddThousandFiles(const std::wstring& folder) {
@@ -30,7 +32,8 @@ void AddThousandFiles(const std::wstring& folder) {
     const std::wstring sub = folder + L"\\pack" + std::to_wstring(d);
     CreateDirectoryW(sub.c_str(), nullptr);
     for (int f = 0; f < kFilesPerFolder; ++f) {
-      fixtures::WriteTextFile(sub + L"\\part" + std::to_wstring(f) + L".dat", std::string(4096, 'x'));
+      fixtures::WriteTextFile(sub + L"\\part" + std::to_wstring(f) + L".dat",
+                              std::string(4096, 'x'));
     }
   }
 }
@@ -44,8 +47,9 @@ class UninstallBench : public ::testing::Test {
 
 TEST_F(UninstallBench, DISABLED_ContinueToFinishAndEnd) {
   for (const char* answer : {"", "silent"}) {
-    fixtures::InstalledGame game(std::wstring(L"bench uninstall ") + (*answer ? L"silent" : L"answering"),
-                                 desktop_.Folder());
+    fixtures::InstalledGame game(
+        std::wstring(L"bench uninstall ") + (*answer ? L"silent" : L"answering"),
+        desktop_.Folder());
     AddThousandFiles(game.folder);
     testsupport::StatsServer server;
     testsupport::StatsServer::Options options;
@@ -62,8 +66,8 @@ TEST_F(UninstallBench, DISABLED_ContinueToFinishAndEnd) {
     ASSERT_TRUE(uninstaller.Ended(30000));
     const long long endMs = MsSince(start);
     EXPECT_FALSE(fixtures::PathExists(game.folder + L"\\pack0\\part0.dat"));
-    std::printf("uninstall server=%s finish_ms=%lld end_ms=%lld\n", *answer ? answer : "answering", finishMs,
-                endMs);
+    std::printf("uninstall server=%s finish_ms=%lld end_ms=%lld\n", *answer ? answer : "answering",
+                finishMs, endMs);
   }
 }
 

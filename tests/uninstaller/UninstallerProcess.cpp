@@ -16,11 +16,14 @@ void Click(HWND window, POINT at) {
 
 std::wstring UninstallerProcess::Shipped() {
   wchar_t built[MAX_PATH] = {};
-  GetFullPathNameW(BesideTestExe(L"..\\..\\uninstaller\\vd_uninstall.exe").c_str(), MAX_PATH, built, nullptr);
+  GetFullPathNameW(BesideTestExe(L"..\\..\\uninstaller\\vd_uninstall.exe").c_str(), MAX_PATH, built,
+                   nullptr);
   return built;
 }
 
-std::wstring UninstallerProcess::TestBuild(const wchar_t* fileName) { return BesideTestExe(fileName); }
+std::wstring UninstallerProcess::TestBuild(const wchar_t* fileName) {
+  return BesideTestExe(fileName);
+}
 
 UninstallerProcess::~UninstallerProcess() {
   if (process_ && !Ended(0)) TerminateProcess(process_.Get(), 1);
@@ -34,9 +37,10 @@ bool UninstallerProcess::Start(const std::wstring& built, const std::wstring& fo
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
   std::wstring command = L"\"" + program_ + L"\"";
-  const std::wstring directory = folder + L"\\";  // "Q:" alone would name the drive's current folder
-  if (!CreateProcessW(program_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
-                      &startup, &info))
+  const std::wstring directory =
+      folder + L"\\";  // "Q:" alone would name the drive's current folder
+  if (!CreateProcessW(program_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      directory.c_str(), &startup, &info))
     return false;
   CloseHandle(info.hThread);
   process_.Reset(info.hProcess);

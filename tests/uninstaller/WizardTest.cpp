@@ -32,8 +32,8 @@ using fixtures::kContinue;
 
 bool CompatibilityMarked(const std::wstring& program) {
   DWORD value = 0, size = sizeof value;
-  return RegGetValueW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, program.c_str(), RRF_RT_REG_DWORD, nullptr,
-                      &value, &size) == ERROR_SUCCESS &&
+  return RegGetValueW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, program.c_str(),
+                      RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS &&
          value == 1;
 }
 
@@ -43,8 +43,8 @@ class Wizard : public ::testing::Test {
  protected:
   void SetUp() override {
     HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                    nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &key, nullptr);
     RegCloseKey(key);
     ASSERT_TRUE(service_.Start(testsupport::ConfiguredStatsPort()))
         << "the statistics service on the port of VD_STATS_URL";
@@ -122,13 +122,16 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
   EXPECT_EQ(differingFromBackground({335, 287, 409, 308}), 0) << "the cancel button is hidden";
   EXPECT_EQ(differingFromBackground({32, 281, 403, 282}), 403 - 32) << "the bar shows";
 
-  while (IsWindow(wizard_) && std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) Sleep(10);
-  const auto untilClosed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  while (IsWindow(wizard_) && std::chrono::steady_clock::now() - start < std::chrono::seconds(15))
+    Sleep(10);
+  const auto untilClosed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
   std::printf("continue click to the wizard window closing, no client running: %lld ms\n",
               static_cast<long long>(untilClosed.count()));
   RecordProperty("continue_to_close_ms", static_cast<int>(untilClosed.count()));
   ASSERT_TRUE(Ended(15000));
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
   std::printf("continue click to the end of the uninstaller, no client running: %lld ms\n",
               static_cast<long long>(took.count()));
   RecordProperty("continue_to_exit_ms", static_cast<int>(took.count()));
@@ -142,7 +145,8 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
   const auto reports = service_.Reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].action, "uninstall");
-  EXPECT_EQ(urls_.Urls(), std::vector<std::string>{std::string(VD_FEEDBACK_SITE) + "/htmlcode/304.html"});
+  EXPECT_EQ(urls_.Urls(),
+            std::vector<std::string>{std::string(VD_FEEDBACK_SITE) + "/htmlcode/304.html"});
   const std::string folder(game_.folder.begin(), game_.folder.end());  // ASCII
   EXPECT_EQ(fixtures::ReadFileBytes(game_.folder + L"\\korvan_uninstall.bat"),
             *uninstall::BuildSelfDeleteBatchText(folder));
@@ -161,7 +165,8 @@ TEST_F(Wizard, AnsweringNoKeepsTheQuestionView) {
   PostMessageW(wizard_, WM_MOUSEMOVE, 0, MAKELPARAM(10, 150));
   Sleep(300);
   const fixtures::Shot after = fixtures::CaptureWindow(wizard_);
-  EXPECT_EQ(after.At(kContinue.x, kContinue.y), before.At(kContinue.x, kContinue.y)) << "still the question view";
+  EXPECT_EQ(after.At(kContinue.x, kContinue.y), before.At(kContinue.x, kContinue.y))
+      << "still the question view";
   EXPECT_FALSE(Ended(1500));
   EXPECT_FALSE(client.Ended(0));
   EXPECT_TRUE(game_.Untouched());
@@ -188,8 +193,11 @@ TEST_P(WizardLeave, LeavesTheInstallationAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, WizardLeave,
-                         ::testing::Values(LeaveCase{"Cancel", kCancel}, LeaveCase{"Close", kClose}),
-                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(LeaveCase{"Cancel", kCancel},
+                                           LeaveCase{"Close", kClose}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // What reaches the wizard while the box about the running client asks: the
 // box belongs to the wizard, one uninstall runs at most, and none once the
