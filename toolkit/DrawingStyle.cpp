@@ -79,6 +79,13 @@ FontPtr MakeFaceFont(const wchar_t* face, float points) {
   return FontPtr(new Gdiplus::Font(face, points, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint));
 }
 
+FontPtr MakeFaceOrSansSerifFont(const wchar_t* face, float points) {
+  if (FamilyExists(face)) return MakeFaceFont(face, points);
+  WCHAR generic[LF_FACESIZE] = {};
+  if (GenericSansSerifName(generic) && FamilyExists(generic)) return MakeFaceFont(generic, points);
+  return MakeChosenFont(points);
+}
+
 void SetupCaptionFormat(Gdiplus::StringFormat& format, int align) {
   format.SetAlignment(static_cast<Gdiplus::StringAlignment>(align));
   format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
