@@ -80,10 +80,13 @@ FontPtr MakeFaceFont(const wchar_t* face, float points) {
 }
 
 FontPtr MakeFaceOrSansSerifFont(const wchar_t* face, float points) {
-  if (FamilyExists(face)) return MakeFaceFont(face, points);
   WCHAR generic[LF_FACESIZE] = {};
-  if (GenericSansSerifName(generic) && FamilyExists(generic)) return MakeFaceFont(generic, points);
-  return MakeChosenFont(points);
+  if (!FamilyExists(face)) {
+    // Looked up once: a failing lookup walks every installed font.
+    if (!GenericSansSerifName(generic) || !FamilyExists(generic)) return MakeChosenFont(points);
+    face = generic;
+  }
+  return FontPtr(new Gdiplus::Font(face, points, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint));
 }
 
 void SetupCaptionFormat(Gdiplus::StringFormat& format, int align) {

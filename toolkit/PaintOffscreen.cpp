@@ -1,32 +1,13 @@
 #include "PaintOffscreen.h"
 
-#include "SanDC.h"
+OffscreenPaint::OffscreenPaint(HWND hwnd, const RECT* dirty) : hwnd_(hwnd) {
+  HDC target = BeginPaint(hwnd, &ps_);
+  GetClientRect(hwnd, &client_);
+  if (target) offscreen_.emplace(target, client_, dirty);
+}
 
-namespace {
-
-// One BeginPaint/EndPaint pair: EndPaint runs however the drawing ends.
-class PaintScope {
- public:
-  explicit PaintScope(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &ps_)) {}
-  ~PaintScope() { EndPaint(hwnd_, &ps_); }
-  PaintScope(const PaintScope&) = delete;
-  PaintScope& operator=(const PaintScope&) = delete;
-  [[nodiscard]] HDC Dc() const { return dc_; }
-
- private:
-  HWND hwnd_;
-  PAINTSTRUCT ps_ = {};
-  HDC dc_;
-};
-
-}  // namespace
-
-void PaintOffscreen(HWND hwnd, const std::function<void(HDC dc, const RECT& client)>& render,
-                    const RECT* dirty) {
-  PaintScope paint(hwnd);
-  RECT client = {};
-  GetClientRect(hwnd, &client);
-  if (!paint.Dc()) return;
-  CSanDC offscreen(paint.Dc(), client, dirty);
-  render(offscreen.MemDC(), client);
+OffscreenPaint::~OffscreenPaint() {
+  // The picture is copied to the window while its paint DC is still valid.
+  offscreen_.reset();
+  EndPaint(hwnd_, &ps_);
 }
