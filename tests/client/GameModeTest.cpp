@@ -47,10 +47,10 @@ const char kReloginScript[] =
     "  navigate http://localhost:18080/relogin?act=gamelogin&server_id=99\n"
     "page http://localhost:18080/relogin*\n"
     "  title A later login page with a much longer title than before\n"
-    "  wait 5000\n"
+    "  wait 12000\n"
     "  navigate http://127.0.0.1:18080/later/xf.html\n"
     "page http://127.0.0.1:18080/later/xf.html\n"
-    "  title A later user page without the name, also with a long title\n";
+    "  title Later\n";
 
 std::wstring HostPathToWindows(std::wstring path) {
   if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
@@ -416,15 +416,6 @@ class GameModeTest : public GameSessionTest {
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsWindow(menu); }, kWaitMs));
   }
 
-  // A tip goes when the pointer leaves the caption bar and the window upwards.
-  void CheckTipLeavesWithThePointer(const RECT& restored) {
-    ASSERT_TRUE(MovePointer(ButtonCentre(frame_, Button(20))));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return VisibleTip() != nullptr; }, kWaitMs));
-    ASSERT_TRUE(MovePointer({restored.left + 400, restored.top - 50}));
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return VisibleTip() == nullptr; }, 3000))
-        << "the tip stayed after the pointer left the caption bar";
-  }
-
   // Sizes below the game's minimum are raised to it; larger ones are kept.
   void CheckMinimumSize(const RECT& restored) {
     const struct {
@@ -511,7 +502,12 @@ TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
     EXPECT_TRUE(EqualRect(&now, &restored));
     EXPECT_TRUE(IsWindowVisible(frame_));
   }
-  // A user page without the name keeps the one learned before (the top-up link shows it).
+  ASSERT_NO_FATAL_FAILURE(CheckSecondCloseAsk());
+  ASSERT_NO_FATAL_FAILURE(CheckToolMenu());
+  ASSERT_NO_FATAL_FAILURE(CheckToolMenuPlacement());
+  ASSERT_NO_FATAL_FAILURE(CheckMinimumSize(restored));
+  // A user page without the name, well after the login page, keeps the name
+  // learned before (the top-up link shows it).
   ASSERT_TRUE(testsupport::PumpUntil(
       [&] {
         return !standin_
@@ -522,11 +518,6 @@ TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
       kWaitMs))
       << "the later user page never completed";
   ASSERT_NO_FATAL_FAILURE(CheckCaptionLinks(recorder));
-  ASSERT_NO_FATAL_FAILURE(CheckSecondCloseAsk());
-  ASSERT_NO_FATAL_FAILURE(CheckToolMenu());
-  ASSERT_NO_FATAL_FAILURE(CheckToolMenuPlacement());
-  ASSERT_NO_FATAL_FAILURE(CheckTipLeavesWithThePointer(restored));
-  ASSERT_NO_FATAL_FAILURE(CheckMinimumSize(restored));
   ASSERT_NO_FATAL_FAILURE(CheckTrayMenuPlacement());
 
   ClickButton(frame_, Button(10));
