@@ -373,6 +373,9 @@ TEST_F(GameFrameTest, RealKeysActOnlyInGameModeAndTheBossKeyKeepsEachLayout) {
       << Describe(WindowRectOf(page)) << ", border "
       << (IsWindowVisible(launcher_) ? "shown" : "hidden") << ", foreground "
       << GetForegroundWindow() << " (frame " << frame_ << ")";
+  // Off every window: later tests post clicks, and a pointer resting on a
+  // window of the client would move the hover in between.
+  ASSERT_TRUE(gametest::MovePointer({5, 5}));
   ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
 }
 
