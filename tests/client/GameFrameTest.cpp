@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "ClientProcess.h"
 #include "GameSession.h"
 #include "LoginScripts.h"
+#include "RealPointer.h"
 #include "ScreenShot.h"
 #include "StandinSupport.h"
 #include "StatsServer.h"
@@ -31,12 +33,15 @@ using gametest::FindClientWindow;
 using gametest::kLandingOnlyScript;
 using gametest::kLoginScript;
 using gametest::kWaitMs;
+using gametest::PressKeysAt;
 using gametest::ReadIni;
 using gametest::UrlRecorder;
 using gametest::WaitForExit;
 using gametest::WindowRectOf;
 
 constexpr UINT kTrayCallback = 5556;
+constexpr UINT kFrameCommand = 2277;
+constexpr WPARAM kSwitchToGame = 1001;
 
 class GameFrameTest : public gametest::GameSessionTest {};
 
@@ -206,6 +211,174 @@ TEST_F(GameFrameTest, FullScreenBossKeyAndTheTrayMenuClose) {
   EXPECT_FALSE(TrayIconShown(frame_)) << "the tray icon outlived the client";
 }
 
+// A window of the test's own under a corner of the screen: real keys need a
+// window of Wine under the pointer also while every window of the client is hidden.
+class KeyCatcher {
+ public:
+  KeyCatcher() {
+    const int h = GetSystemMetrics(SM_CYSCREEN);
+    hwnd_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, h - 40, 40, 40, nullptr,
+                            nullptr, nullptr, nullptr);
+  }
+  ~KeyCatcher() {
+    if (hwnd_) DestroyWindow(hwnd_);
+  }
+  KeyCatcher(const KeyCatcher&) = delete;
+  KeyCatcher& operator=(const KeyCatcher&) = delete;
+  [[nodiscard]] POINT Spot() const { return {20, GetSystemMetrics(SM_CYSCREEN) - 20}; }
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
+bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
+RECT ScreenRect() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+// Whether a condition holds at every look over a while.
+bool HoldsFor(int ms, const std::function<bool()>& condition) {
+  bool held = true;
+  testsupport::PumpUntil(
+      [&] {
+        held = held && condition();
+        return !held;
+      },
+      ms);
+  return held;
+}
+
+// The landing page loads slowly and no login follows; the game mode comes
+// from the frame's own command.
+const char kSlowLandingScript[] =
+    "page http://127.0.0.1:18080/wd/index.html*\n"
+    "  title Landing\n"
+    "  load 2000\n";
+
+TEST_F(GameFrameTest, RealKeysActOnlyInGameModeAndTheBossKeyKeepsEachLayout) {
+  ASSERT_NO_FATAL_FAILURE(Launch(L"real_keys", kSlowLandingScript));
+  KeyCatcher catcher;
+  // While the landing page loads, the launcher shows alone: whenever the panel
+  // is seen, the page has got at least as far as its title (which the stand-in
+  // logs before it tells the host, and before the document completes).
+  bool shownEarly = false;
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        const bool shown = IsWindowVisible(frame_) != FALSE;
+        if (shown && standin_->LinesStartingWith("fire TitleChange \"Landing\"").empty()) {
+          shownEarly = true;
+        }
+        return shown;
+      },
+      kWaitMs));
+  EXPECT_FALSE(shownEarly) << "the login panel showed before its page completed";
+
+  // In the login layout the boss key, F10 and Esc do nothing.
+  const RECT panel = WindowRectOf(frame_);
+  const RECT launcher = WindowRectOf(launcher_);
+  SetForegroundWindow(launcher_);
+  const POINT onLauncher = {launcher.left + 200, launcher.top + 400};
+  for (const wchar_t* keys : {L"alt+d", L"F10", L"Escape"}) {
+    ASSERT_TRUE(PressKeysAt(onLauncher, keys));
+    EXPECT_TRUE(HoldsFor(600,
+                         [&] {
+                           return IsWindowVisible(frame_) && IsWindowVisible(launcher_) &&
+                                  SameRect(WindowRectOf(frame_), panel) &&
+                                  SameRect(WindowRectOf(launcher_), launcher);
+                         }))
+        << testing::PrintToString(std::wstring(keys)) << " changed the login layout";
+  }
+  EXPECT_FALSE(TrayIconShown(frame_));
+
+  // Minimized from the taskbar, the panel takes the launcher with it.
+  PostMessageW(frame_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return IsIconic(frame_) && !IsWindowVisible(launcher_); }, kWaitMs))
+      << "the launcher stayed";
+  PostMessageW(frame_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return !IsIconic(frame_) && IsWindowVisible(launcher_); }, kWaitMs));
+
+  // The switch command; a second one changes nothing.
+  PostMessageW(frame_, kFrameCommand, kSwitchToGame, 0);
+  ASSERT_NO_FATAL_FAILURE(WaitForGameMode());
+  const RECT maximized = WindowRectOf(frame_);
+  PostMessageW(frame_, kFrameCommand, kSwitchToGame, 0);
+  EXPECT_TRUE(HoldsFor(1500, [&] {
+    return IsWindowVisible(frame_) && IsZoomed(frame_) && SameRect(WindowRectOf(frame_), maximized);
+  })) << "the second switch command changed the frame";
+
+  // The real Alt+D hides the game behind the tray icon and brings it back.
+  ASSERT_TRUE(PressKeysAt(catcher.Spot(), L"alt+d"));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(frame_); }, kWaitMs))
+      << "Alt+D did not hide the game";
+  EXPECT_FALSE(IsWindowVisible(launcher_));
+  EXPECT_TRUE(TrayIconShown(frame_));
+  ASSERT_TRUE(PressKeysAt({catcher.Spot().x + 5, catcher.Spot().y}, L"alt+d"));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs))
+      << "Alt+D did not bring the game back";
+  EXPECT_TRUE(IsWindowVisible(launcher_));
+  EXPECT_TRUE(SameRect(WindowRectOf(frame_), maximized));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !TrayIconShown(frame_); }, 3000));
+
+  // Minimized, the frame still goes to the tray and comes back.
+  PostMessageW(frame_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return IsIconic(frame_) != FALSE; }, kWaitMs));
+  ASSERT_TRUE(PressKeysAt(catcher.Spot(), L"alt+d"));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(frame_); }, kWaitMs))
+      << "Alt+D left the minimized frame";
+  EXPECT_TRUE(TrayIconShown(frame_));
+  ASSERT_TRUE(PressKeysAt({catcher.Spot().x + 5, catcher.Spot().y}, L"alt+d"));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs));
+  PostMessageW(frame_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return !IsIconic(frame_) && SameRect(WindowRectOf(frame_), maximized); }, kWaitMs));
+
+  // The caption's full-screen button: the page covers the caption bar.
+  HWND page = gametest::FindChild(frame_, L"VdStandinBrowser");
+  ASSERT_NE(page, nullptr);
+  const int width = maximized.right - maximized.left;
+  ClickAt(frame_, width - 75 - 12, 12);
+  const auto fullScreen = [&] {
+    return SameRect(WindowRectOf(frame_), ScreenRect()) &&
+           SameRect(WindowRectOf(page), ScreenRect());
+  };
+  ASSERT_TRUE(testsupport::PumpUntil(fullScreen, kWaitMs))
+      << "the button did not go full screen: frame " << Describe(WindowRectOf(frame_)) << ", page "
+      << Describe(WindowRectOf(page));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(launcher_); }, kWaitMs))
+      << "the border stayed in full screen";
+
+  // The boss key brings full screen back as full screen.
+  ASSERT_TRUE(PressKeysAt(catcher.Spot(), L"alt+d"));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(frame_); }, kWaitMs));
+  ASSERT_TRUE(PressKeysAt({catcher.Spot().x + 5, catcher.Spot().y}, L"alt+d"));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs));
+  EXPECT_TRUE(HoldsFor(500, fullScreen)) << "full screen came back as another layout";
+
+  // The real F10 leaves full screen: caption, page below it and border are back.
+  ASSERT_TRUE(PressKeysAt({maximized.left + 640, maximized.top + 300}, L"F10"));
+  const RECT below = {maximized.left, maximized.top + 25, maximized.right, maximized.bottom};
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] {
+        return SameRect(WindowRectOf(frame_), maximized) && SameRect(WindowRectOf(page), below) &&
+               IsWindowVisible(launcher_);
+      },
+      kWaitMs))
+      << "F10 did not leave full screen: frame " << Describe(WindowRectOf(frame_)) << ", page "
+      << Describe(WindowRectOf(page)) << ", border "
+      << (IsWindowVisible(launcher_) ? "shown" : "hidden") << ", foreground "
+      << GetForegroundWindow() << " (frame " << frame_ << ")";
+  // Off every window: later tests post clicks, and a pointer resting on a
+  // window of the client would move the hover in between.
+  ASSERT_TRUE(gametest::MovePointer({5, 5}));
+  ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
+}
+
 TEST_F(GameFrameTest, LoginUrlsThatDoNotCountLeaveTheLoginLayout) {
   struct Case {
     const wchar_t* name;
@@ -226,6 +399,36 @@ TEST_F(GameFrameTest, LoginUrlsThatDoNotCountLeaveTheLoginLayout) {
     ASSERT_NO_FATAL_FAILURE(Start(c.name, c.script));
     const bool zoomed = testsupport::PumpUntil([&] { return IsZoomed(frame_) != FALSE; }, 6000);
     EXPECT_EQ(zoomed, c.gameMode) << "case " << testing::PrintToString(std::wstring(c.name));
+    ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
+    client_ = std::make_unique<ClientProcess>();
+  }
+}
+
+// Each of the two events of a login page switches to game mode on its own:
+// the completed document at once, the completed navigation by the frame's timer.
+TEST_F(GameFrameTest, EitherCompletionOfALoginPageSwitchesOnItsOwn) {
+  const char kLanding[] =
+      "page http://127.0.0.1:18080/wd/index.html*\n  title Landing\n  wait 100\n"
+      "  navigate http://127.0.0.1:18080/play?act=gamelogin&server_id=27\n"
+      "page http://127.0.0.1:18080/play*\n  title Game\n";
+  const struct {
+    const wchar_t* name;
+    const char* silent;
+  } cases[] = {
+      {L"document_only", "NavigateComplete2"},
+      {L"navigation_only", "DocumentComplete"},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string(kLanding) + "  silent " + c.silent + "\n";
+    ASSERT_NO_FATAL_FAILURE(Start(c.name, script.c_str()));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return IsZoomed(frame_) != FALSE; }, kWaitMs))
+        << "no game mode when only the other event came, case "
+        << testing::PrintToString(std::wstring(c.name));
+    const std::string url = "\"http://127.0.0.1:18080/play";
+    EXPECT_EQ(standin_->LinesStartingWith("silent " + std::string(c.silent) + " " + url).size(),
+              1u);
+    EXPECT_TRUE(
+        standin_->LinesStartingWith("fire " + std::string(c.silent) + " frame=-1 " + url).empty());
     ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
     client_ = std::make_unique<ClientProcess>();
   }

@@ -30,7 +30,8 @@ using namespace gametest;
 constexpr UINT kTrayCallback = 5556;
 
 // The login road of GameFrameTest's script; later a second login page, with another
-// server id and a longer title, arrives while the game is running.
+// server id and a longer title, arrives while the game is running, and then a
+// user page that names nobody.
 const char kReloginScript[] =
     "page http://127.0.0.1:18080/wd/index.html*\n"
     "  title Landing\n"
@@ -46,7 +47,11 @@ const char kReloginScript[] =
     "  wait 6000\n"
     "  navigate http://localhost:18080/relogin?act=gamelogin&server_id=99\n"
     "page http://localhost:18080/relogin*\n"
-    "  title A later login page with a much longer title than before\n";
+    "  title A later login page with a much longer title than before\n"
+    "  wait 12000\n"
+    "  navigate http://127.0.0.1:18080/later/xf.html\n"
+    "page http://127.0.0.1:18080/later/xf.html\n"
+    "  title Later\n";
 
 std::wstring HostPathToWindows(std::wstring path) {
   if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
@@ -158,26 +163,6 @@ void ClickButton(HWND frame, const CaptionButton& b) {
   POINT p = ButtonCentre(frame, b);
   ScreenToClient(frame, &p);
   ClickAt(frame, p.x, p.y);
-}
-
-struct ChildSearch {
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchChildClass(HWND hwnd, LPARAM param) {
-  auto* s = reinterpret_cast<ChildSearch*>(param);
-  wchar_t name[64] = {};
-  GetClassNameW(hwnd, name, 64);
-  if (wcscmp(name, s->className) != 0) return TRUE;
-  s->found = hwnd;
-  return FALSE;
-}
-
-HWND FindChild(HWND parent, const wchar_t* className) {
-  ChildSearch search{className, nullptr};
-  EnumChildWindows(parent, &MatchChildClass, reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 struct WindowCount {
@@ -392,10 +377,15 @@ class GameModeTest : public GameSessionTest {
   }
 
   // The tray menu's bottom edge stands at the cursor, its left edge 30
-  // pixels left of it (no side taskbar here); a double click brings the game back.
+  // pixels left of it (no side taskbar here); a double click or the menu's
+  // first row brings the game back.
   void CheckTrayMenuPlacement() {
-    const POINT cursors[] = {{1000, 700}, {1500, GetSystemMetrics(SM_CYSCREEN) - 1}};
-    for (const POINT& cursor : cursors) {
+    const struct {
+      POINT cursor;
+      bool byRow;
+    } cases[] = {{{1000, 700}, false}, {{1500, GetSystemMetrics(SM_CYSCREEN) - 1}, true}};
+    for (const auto& c : cases) {
+      const POINT& cursor = c.cursor;
       PostMessageW(frame_, WM_HOTKEY, 5562, MAKELPARAM(MOD_ALT, 'D'));
       ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(frame_); }, kWaitMs));
       ASSERT_TRUE(MovePointer(cursor));
@@ -409,9 +399,49 @@ class GameModeTest : public GameSessionTest {
       const RECT wanted = {cursor.x - 30, cursor.y - 48, cursor.x - 30 + 96, cursor.y};
       EXPECT_TRUE(EqualRect(&r, &wanted)) << "menu at " << r.left << "," << r.top
                                           << " for the cursor at " << cursor.x << "," << cursor.y;
-      PostMessageW(frame_, kTrayCallback, 128, WM_LBUTTONDBLCLK);
+      if (c.byRow) {
+        ClickAt(menu, 40, 12);
+      } else {
+        PostMessageW(frame_, kTrayCallback, 128, WM_LBUTTONDBLCLK);
+      }
       EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs))
-          << "the tray double click did not restore";
+          << (c.byRow ? "the tray menu's first row" : "the tray double click")
+          << " did not restore";
+      if (c.byRow) EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsWindow(menu); }, kWaitMs));
+    }
+  }
+
+  // The tool menu opens 10 pixels left of the pointer and 30 below the frame's top.
+  void CheckToolMenuPlacement() {
+    const POINT at = ButtonCentre(frame_, Button(10014));
+    ASSERT_TRUE(MovePointer(at));
+    // Let the client's view of the pointer follow, as for the tray menu.
+    testsupport::PumpFor(300);
+    HWND menu = OpenToolMenu();
+    ASSERT_NE(menu, nullptr);
+    const RECT r = WindowRectOf(menu);
+    const RECT frame = WindowRectOf(frame_);
+    EXPECT_EQ(r.left, at.x - 10);
+    EXPECT_EQ(r.top, frame.top + 30);
+    EXPECT_EQ(r.bottom - r.top, 3 * 24);
+    ClickAt(menu, 40, 60);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsWindow(menu); }, kWaitMs));
+  }
+
+  // Sizes below the game's minimum are raised to it; larger ones are kept.
+  void CheckMinimumSize(const RECT& restored) {
+    const struct {
+      int width, height, wantedWidth, wantedHeight;
+    } sizes[] = {{800, 500, 1020, 704},
+                 {1000, 900, 1020, 900},
+                 {1100, 600, 1100, 704},
+                 {1020, 704, 1020, 704}};
+    for (const auto& size : sizes) {
+      MoveWindow(frame_, restored.left, restored.top, size.width, size.height, TRUE);
+      testsupport::PumpFor(200);
+      const RECT r = WindowRectOf(frame_);
+      EXPECT_EQ(r.right - r.left, size.wantedWidth) << size.width << "x" << size.height;
+      EXPECT_EQ(r.bottom - r.top, size.wantedHeight) << size.width << "x" << size.height;
     }
   }
 
@@ -473,15 +503,33 @@ TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
       },
       kWaitMs))
       << "the later login page never completed";
+  // Its title reaches the caption, well right of where "Player" ended.
+  const RECT titleTail = {restored.left + 120, restored.top + 4, restored.left + 320,
+                          restored.top + 24};
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CountNearWhitePixels(titleTail) > 10; }, 3000))
+      << "the later login page's title is not in the caption";
   testsupport::PumpFor(500);
   {
     const RECT now = WindowRectOf(frame_);
     EXPECT_TRUE(EqualRect(&now, &restored));
     EXPECT_TRUE(IsWindowVisible(frame_));
   }
-  ASSERT_NO_FATAL_FAILURE(CheckCaptionLinks(recorder));
   ASSERT_NO_FATAL_FAILURE(CheckSecondCloseAsk());
   ASSERT_NO_FATAL_FAILURE(CheckToolMenu());
+  ASSERT_NO_FATAL_FAILURE(CheckToolMenuPlacement());
+  ASSERT_NO_FATAL_FAILURE(CheckMinimumSize(restored));
+  // A user page without the name, well after the login page, keeps the name
+  // learned before (the top-up link shows it).
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        return !standin_
+                    ->LinesStartingWith(
+                        "fire DocumentComplete frame=-1 \"http://127.0.0.1:18080/later/xf.html")
+                    .empty();
+      },
+      kWaitMs))
+      << "the later user page never completed";
+  ASSERT_NO_FATAL_FAILURE(CheckCaptionLinks(recorder));
   ASSERT_NO_FATAL_FAILURE(CheckTrayMenuPlacement());
 
   ClickButton(frame_, Button(10));

@@ -36,6 +36,8 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
       "  navigate http://game/next.html\n"
       "page http://bad/*\n"
       "  error 404\n"
+      "  silent NavigateComplete2\n"
+      "  silent DocumentComplete\n"
       "refuse create\n");
   ASSERT_TRUE(parsed.problems.empty())
       << parsed.problems[0].line << ": " << parsed.problems[0].message;
@@ -71,6 +73,9 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
   EXPECT_EQ(p.actions[2].delayMs, 30);
   EXPECT_EQ(p.actions[2].url, L"http://game/next.html");
   EXPECT_EQ(parsed.script.pages[1].errorStatus, 404L);
+  EXPECT_FALSE(p.silentNavigateComplete || p.silentDocumentComplete);
+  EXPECT_TRUE(parsed.script.pages[1].silentNavigateComplete);
+  EXPECT_TRUE(parsed.script.pages[1].silentDocumentComplete);
 }
 
 TEST(StandinScript, SkipsBadLinesAndSaysWhere) {
@@ -94,6 +99,7 @@ TEST(StandinScript, SkipsBadLinesAndSaysWhere) {
       {"flash now", "flash takes nothing"},
       {"hang long", "hang needs milliseconds"},
       {"refuse navigation", "refuse takes create"},
+      {"silent TitleChange", "silent takes NavigateComplete2 or DocumentComplete"},
   };
   for (const Case& c : cases) {
     std::string text = std::string(c.line) == "title before any page" ? "" : "page http://a/\n";
@@ -280,6 +286,32 @@ TEST(StandinPlayback, UnscriptedAndFailingNavigations) {
   EXPECT_EQ(plan[1].kind, K::NavigateError);
   EXPECT_EQ(plan[1].status, -2146697211L);
   EXPECT_EQ(plan[1].delayMs, 5);
+}
+
+// Only the page's own completions can be silent, each on its own line.
+TEST(StandinPlayback, SilentCompletionsStayInTheirPlace) {
+  using K = EventKind;
+  const struct {
+    const char* line;
+    bool navigateSilent;
+    bool documentSilent;
+  } cases[] = {
+      {"", false, false},
+      {"silent NavigateComplete2", true, false},
+      {"silent DocumentComplete", false, true},
+  };
+  for (const auto& c : cases) {
+    ParsedScript parsed =
+        ParseScript(std::string("page http://a/\nframe http://a/f\n") + c.line + "\n");
+    std::vector<PlannedEvent> plan = PlanNavigation(&parsed.script.pages[0], L"http://a/");
+    ASSERT_EQ(plan.size(), 7u) << c.line;
+    for (const PlannedEvent& e : plan) {
+      const bool top = e.frame == kTopLevel;
+      const bool wanted = top && ((e.kind == K::NavigateComplete && c.navigateSilent) ||
+                                  (e.kind == K::DocumentComplete && c.documentSilent));
+      EXPECT_EQ(e.silent, wanted) << c.line << ", event " << static_cast<int>(e.kind);
+    }
+  }
 }
 
 TEST(StandinPlayback, CancelDropsOnlyWhatItStops) {
