@@ -44,7 +44,7 @@ TEST_F(PaintPixelsTest, MissingImagesAreNullAndTheButtonDrawsItsTextOnly) {
     EXPECT_FALSE(s->image);
     DibSurface surface(nullptr, 200, 60);
 
-    wcscpy(b->text, L"\u6587\u5B57 Text");
+    wcscpy(b->text, L"文字 Text");
     Render(window.paint, surface);
     const int whiteWithText = CountInRow(surface, 30, 0, 200, kOpaqueWhite);
     b->showText = false;

@@ -79,7 +79,7 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
   EXPECT_EQ(window.top, (work.bottom - work.top - 330) / 2);
   wchar_t title[64] = {};
   GetWindowTextW(wizard_, title, 64);
-  EXPECT_STREQ(title, L"Valdris3\x5378\x8F7D\x5411\x5BFC");
+  EXPECT_STREQ(title, L"Valdris3卸载向导");
   const fixtures::Shot question = fixtures::CaptureWindow(wizard_);
   fixtures::SaveBmp(question, testsupport::TestOutputDir() + L"\\uninstall_question_view.bmp");
   EXPECT_EQ(question.At(300, 5), 0xFEBD3Cu) << "the orange title strip";
