@@ -195,8 +195,8 @@ TEST_P(WizardLeave, LeavesTheInstallationAlone) {
 INSTANTIATE_TEST_SUITE_P(Buttons, WizardLeave,
                          ::testing::Values(LeaveCase{"Cancel", kCancel},
                                            LeaveCase{"Close", kClose}),
-                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LeaveCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 // What reaches the wizard while the box about the running client asks: the
@@ -257,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Clicks, WizardWhileAsking,
                          ::testing::Values(WhileAskingCase{"ContinueAgain", kContinue, true},
                                            WhileAskingCase{"Cancel", kCancel, false},
                                            WhileAskingCase{"Close", kClose, false}),
-                         [](const ::testing::TestParamInfo<WhileAskingCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WhileAskingCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 }  // namespace
