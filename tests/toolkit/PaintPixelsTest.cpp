@@ -97,7 +97,8 @@ TEST_F(PaintPixelsTest, ProgressFillShowsPositionPercentOfTheBar) {
 // Counts its draws; pushed straight into the container's list.
 class CountingButton : public CImageButton {
  public:
-  CountingButton(HWND owner, int id, const RECT& r) : CImageButton(owner, id, r, L"") {}
+  CountingButton(HWND ownerWindow, int buttonId, const RECT& r)
+      : CImageButton(ownerWindow, buttonId, r, L"") {}
   void Draw(Gdiplus::Graphics& g, int x, int y, bool pressed, const RECT& r) override {
     ++draws;
     CImageButton::Draw(g, x, y, pressed, r);

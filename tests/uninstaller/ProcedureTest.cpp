@@ -458,7 +458,9 @@ TEST(SelfDeleteBatch, RemovesTheMakersFolderOnlyWhenItIsLeftEmpty) {
     ASSERT_TRUE(fixtures::RunBatchLines(install + L"\\korvan_uninstall.bat"));
     EXPECT_FALSE(PathExists(install));
     EXPECT_EQ(PathExists(maker), somethingElse);
-    if (somethingElse) EXPECT_EQ(fixtures::ReadFileBytes(maker + L"\\other game.dat"), "kept");
+    if (somethingElse) {
+      EXPECT_EQ(fixtures::ReadFileBytes(maker + L"\\other game.dat"), "kept");
+    }
     fixtures::RemoveTree(maker);
   }
 }
