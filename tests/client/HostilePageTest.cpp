@@ -325,7 +325,7 @@ TEST_F(HostilePageTest, NamesChangingUnderTheTopUpLinksAreNeverTornOrInvented) {
   // Names of changing length (up to 60 units, all kept), each with a
   // character to encode and a Chinese one (UTF-8 E5 90 8D).
   auto name = [](int i) {
-    return "p" + std::to_string(i) + "&\xE5\x90\x8D" + std::string(5 + (i * 7) % 50, 'x');
+    return "p" + std::to_string(i) + "&名" + std::string(5 + (i * 7) % 50, 'x');
   };
   auto encoded = [](int i) {
     return "p" + std::to_string(i) + "%26%E5%90%8D" + std::string(5 + (i * 7) % 50, 'x');

@@ -18,7 +18,7 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
   ParsedScript parsed = ParseScript(
       "\xEF\xBB\xBF# a comment\n"
       "page http://game/wd/index.html*\r\n"
-      "  title \xE7\x99\xBB\xE5\xBD\x95\n"
+      "  title 登录\n"
       "  body <p>one\\ntwo</p>\n"
       "  element login_user text alice smith\n"
       "  element login_user html <b>alice</b>\n"
@@ -44,7 +44,7 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
   ASSERT_EQ(parsed.script.pages.size(), 2u);
   const ScriptPage& p = parsed.script.pages[0];
   EXPECT_EQ(p.pattern, L"http://game/wd/index.html*");
-  EXPECT_EQ(p.title, L"\x767B\x5F55");
+  EXPECT_EQ(p.title, L"登录");
   EXPECT_EQ(p.body, L"<p>one\ntwo</p>");
   ASSERT_EQ(p.elements.size(), 3u);
   EXPECT_EQ(p.elements[2].text, std::wstring(L"a\rb\0c\td\\n", 9));
@@ -135,7 +135,7 @@ TEST(StandinScript, DecodesUtf8AndReplacesBrokenBytes) {
   } cases[] = {
       {"abc", L"abc"},
       {"\xC3\xA9", L"\xE9"},
-      {"\xE5\x85\xB3\xE9\x97\xAD", L"\x5173\x95ED"},
+      {"\xE5\x85\xB3\xE9\x97\xAD", L"关闭"},
       {"\xC3", L"\xFFFD"},
       {"\xE5\x85", L"\xFFFD\xFFFD"},
       {"\xC0\xAF", L"\xFFFD\xFFFD"},
@@ -204,9 +204,7 @@ TEST(StandinScript, ShippedExampleReadsCleanly) {
       FindPage(parsed.script, L"http://127.0.0.1:18080/game/xf.html?server_id=27");
   ASSERT_NE(game, nullptr);
   EXPECT_TRUE(game->flash);
-  EXPECT_EQ(game->title,
-            L"\x7B2C"
-            L"27\x670D");
+  EXPECT_EQ(game->title, L"第27服");
 }
 
 TEST(StandinHostPath, UnixPathsLandOnDriveZ) {

@@ -80,7 +80,7 @@ const char kTwoPages[] =
     "  newwindow http://127.0.0.1:18082/kf.html 6\n"
     "  navigate http://127.0.0.1:18080/two.html\n"
     "page http://127.0.0.1:18080/two.html\n"
-    "  title \xE7\xAC\xAC\xE4\xBA\x8C\n"
+    "  title 第二\n"
     "  flash\n";
 
 TEST_F(StandinBrowserTest, OleCreateLoadsTheStandinAndItsWindowIsInsideTheHost) {
@@ -123,7 +123,7 @@ TEST_F(StandinBrowserTest, PlaysTwoPagesInTheControlsOrderWithTheRealArgumentLay
       {DISPID_NEWWINDOW3, L"http://127.0.0.1:18082/kf.html", false},
       {DISPID_BEFORENAVIGATE2, L"http://127.0.0.1:18080/two.html", false},
       {DISPID_NAVIGATECOMPLETE2, L"http://127.0.0.1:18080/two.html", false},
-      {DISPID_TITLECHANGE, L"\x7B2C\x4E8C", false},
+      {DISPID_TITLECHANGE, L"第二", false},
       {DISPID_DOCUMENTCOMPLETE, L"http://127.0.0.1:18080/two.html", false},
   };
   ASSERT_EQ(host.events.size(), std::size(expected));

@@ -209,9 +209,7 @@ TEST_F(HostileRun, AWorkerThatCannotStartIsReported) {
     fixtures::MessageBoxAnswer answer(uninstaller_->ProcessId(), IDOK);
     fixtures::Click(wizard, fixtures::kContinue);
     ASSERT_TRUE(answer.Wait()) << "a box says that the uninstall could not start";
-    EXPECT_EQ(
-        answer.shownText,
-        L"<Valdris3>\x5378\x8F7D\x65E0\x6CD5\x542F\x52A8,\x8BF7\x7A0D\x540E\x518D\x8BD5\x3002");
+    EXPECT_EQ(answer.shownText, L"<Valdris3>卸载无法启动,请稍后再试。");
     EXPECT_EQ(answer.shownCaption, L"Valdris3");
     EXPECT_EQ(answer.shownOwner, wizard);
   }
@@ -293,7 +291,7 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
     if (c.shape == Shape::WideName) {
       // Cyrillic, an emoji outside the basic plane and Chinese: nothing of it is in the ANSI code
       // page.
-      folder = root + L"\\\x0412\x0430\x043B\x0434\x0440\x0438\x0441 \xD83C\xDFAE \x6E38\x620F";
+      folder = root + L"\\Валдрис \xD83C\xDFAE 游戏";
     }
     CreateDirectoryW(folder.c_str(), nullptr);
     std::optional<fixtures::ScopedShellFolder> knownFolder;

@@ -80,7 +80,7 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
   EXPECT_EQ(window.top, (work.bottom - work.top - 330) / 2);
   wchar_t title[64] = {};
   GetWindowTextW(wizard_, title, 64);
-  EXPECT_STREQ(title, L"Valdris3\x5378\x8F7D\x5411\x5BFC");
+  EXPECT_STREQ(title, L"Valdris3卸载向导");
   const fixtures::Shot question = fixtures::CaptureWindow(wizard_);
   fixtures::SaveBmp(question, testsupport::TestOutputDir() + L"\\uninstall_question_view.bmp");
   EXPECT_EQ(question.At(300, 5), 0xFEBD3Cu) << "the orange title strip";
@@ -220,8 +220,8 @@ TEST_P(WizardLeave, LeavesTheInstallationAlone) {
 INSTANTIATE_TEST_SUITE_P(Buttons, WizardLeave,
                          ::testing::Values(LeaveCase{"Cancel", kCancel},
                                            LeaveCase{"Close", kClose}),
-                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LeaveCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 // What reaches the wizard while the box about the running client asks: the
@@ -282,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Clicks, WizardWhileAsking,
                          ::testing::Values(WhileAskingCase{"ContinueAgain", kContinue, true},
                                            WhileAskingCase{"Cancel", kCancel, false},
                                            WhileAskingCase{"Close", kClose, false}),
-                         [](const ::testing::TestParamInfo<WhileAskingCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WhileAskingCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 }  // namespace
