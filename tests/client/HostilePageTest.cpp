@@ -19,6 +19,7 @@
 #include "ClientDriver.h"
 #include "GameSession.h"
 #include "ScreenPixels.h"
+#include "TextCodes.h"
 #include "UrlRecorder.h"
 #include "vd_config.h"
 
@@ -38,34 +39,11 @@ constexpr std::size_t kLongTitle = 5000;
 const std::wstring kPair = L"\U0001F600";
 const std::wstring kPairQuery = L"%F0%9F%98%80";
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
+using testsupport::Utf8;
 
-std::string Ansi(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
+std::string Ansi(const std::wstring& text) { return testsupport::Narrow(text, CP_ACP); }
 
-std::wstring WideFromAnsi(const std::string& text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
+std::wstring WideFromAnsi(const std::string& text) { return testsupport::Widen(text, CP_ACP); }
 
 // prefix, then filler up to exactly size units.
 std::wstring Padded(std::wstring prefix, wchar_t filler, std::size_t size) {

@@ -11,16 +11,12 @@
 #include "ComPtr.h"
 #include "PageCapture.h"
 #include "TestHost.h"
+#include "TextCodes.h"
 #include "WinTestSupport.h"
 
 namespace {
 
-std::string Utf8(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-  return s;
-}
+using testsupport::Utf8;
 
 std::wstring Text(BSTR b) { return b ? std::wstring(b) : std::wstring(); }
 

@@ -8,28 +8,21 @@
 #include <thread>
 
 #include "LoopbackSocket.h"
+#include "TextCodes.h"
 #include "WinePaths.h"
 
 namespace testsupport {
 namespace {
 
-std::wstring Wide(const std::string& text) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
 std::filesystem::path OnDrive(const std::string& hostPath) {
-  return std::filesystem::path(Wide(DrivePath(hostPath)));
+  return std::filesystem::path(FromUtf8(DrivePath(hostPath)));
 }
 
 }  // namespace
 
 bool StartHostProgram(const std::string& program, const std::string& commandLine) {
-  const std::wstring application = Wide(DrivePath(program));
-  std::wstring line = Wide(commandLine);
+  const std::wstring application = FromUtf8(DrivePath(program));
+  std::wstring line = FromUtf8(commandLine);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};

@@ -5,32 +5,12 @@
 #include <cstdlib>
 
 #include "HostPath.h"
+#include "TextCodes.h"
 
 namespace testsupport {
-namespace {
-
-std::wstring Wide(const std::string& text) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n,
-                      nullptr, nullptr);
-  return narrow;
-}
-
-}  // namespace
-
 std::wstring DrivePath(std::wstring_view hostPath) { return ::HostPath(hostPath); }
 
-std::string DrivePath(const std::string& hostPath) { return Utf8(::HostPath(Wide(hostPath))); }
+std::string DrivePath(const std::string& hostPath) { return Utf8(::HostPath(FromUtf8(hostPath))); }
 
 std::string HostPath(std::string drivePath) {
   if (drivePath.size() >= 2 && (drivePath[0] == 'Z' || drivePath[0] == 'z') && drivePath[1] == ':')
