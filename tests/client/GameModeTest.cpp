@@ -16,6 +16,7 @@
 #include "ClientDriver.h"
 #include "FrameGame.h"
 #include "GameSession.h"
+#include "GdiplusSession.h"
 #include "ImageTipCtrl.h"
 #include "RealPointer.h"
 #include "ScreenPixels.h"
@@ -175,13 +176,6 @@ int CountClientWindows(DWORD pid, const wchar_t* className, const wchar_t* title
 
 class GameModeTest : public GameSessionTest {
  protected:
-  void SetUp() override {
-    GameSessionTest::SetUp();
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&gdiplus_, &input, nullptr);
-  }
-  void TearDown() override { Gdiplus::GdiplusShutdown(gdiplus_); }
-
   HWND VisibleTip() { return FindClientWindow(client_->ProcessId(), L"ToolTip", true); }
 
   // Every caption picture stands at its distance from the right edge.
@@ -369,7 +363,7 @@ class GameModeTest : public GameSessionTest {
     }
   }
 
-  ULONG_PTR gdiplus_ = 0;
+  testsupport::GdiplusSession gdiplus_;
 };
 
 TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GdiOwners.h"
+#include "GdiplusSession.h"
 #include "PngEncoder.h"
 #include "ProcessWindows.h"
 #include "ScreenPixels.h"
@@ -133,18 +134,15 @@ TEST_F(BandsWindow, WindowSearchesMatchClassTitleAndVisibility) {
 }
 
 TEST(PngEncoderTest, PicturesSavedThroughItArePng) {
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
   const std::wstring path = testsupport::TestOutputDir() + L"\\support_encoder.png";
-  CLSID png = {};
-  const bool found = testsupport::FindPngEncoder(&png);
-  if (found) {
+  {
+    const testsupport::GdiplusSession gdiplus;
+    ASSERT_TRUE(gdiplus.Started());
+    CLSID png = {};
+    ASSERT_TRUE(testsupport::FindPngEncoder(&png));
     Gdiplus::Bitmap picture(2, 2, PixelFormat32bppARGB);
     EXPECT_EQ(picture.Save(path.c_str(), &png, nullptr), Gdiplus::Ok);
   }
-  Gdiplus::GdiplusShutdown(token);
-  ASSERT_TRUE(found);
   std::ifstream in(path.c_str(), std::ios::binary);
   std::string signature(8, '\0');
   in.read(signature.data(), 8);
