@@ -36,10 +36,10 @@ TEST(WinePathsTest, HostPathsLandOnDriveZAndBack) {
   }
   EXPECT_EQ(testsupport::HostPath("z:/tmp/x"), "/tmp/x");
 
-  SetEnvironmentVariableW(L"VD_SUPPORT_PATH", L"Z:/work/build");
-  EXPECT_EQ(testsupport::EnvPath(L"VD_SUPPORT_PATH"), L"Z:\\work\\build");
-  SetEnvironmentVariableW(L"VD_SUPPORT_PATH", L"/work/build");
-  EXPECT_EQ(testsupport::EnvPath(L"VD_SUPPORT_PATH"), L"Z:\\work\\build");
+  SetEnvironmentVariableW(L"VD_SUPPORT_PATH", L"Z:/srv/game/build");
+  EXPECT_EQ(testsupport::EnvPath(L"VD_SUPPORT_PATH"), L"Z:\\srv\\game\\build");
+  SetEnvironmentVariableW(L"VD_SUPPORT_PATH", L"/srv/game/build");
+  EXPECT_EQ(testsupport::EnvPath(L"VD_SUPPORT_PATH"), L"Z:\\srv\\game\\build");
   SetEnvironmentVariableW(L"VD_SUPPORT_PATH", nullptr);
   EXPECT_EQ(testsupport::EnvPath(L"VD_SUPPORT_PATH"), L"");
 }
