@@ -15,10 +15,11 @@
 #include "ProcessWindows.h"
 #include "ClientDriver.h"
 #include "ClientProcess.h"
+#include "FrameGame.h"
 #include "GameSession.h"
 #include "LoginScripts.h"
 #include "RealPointer.h"
-#include "ScreenShot.h"
+#include "ScreenPixels.h"
 #include "StandinSupport.h"
 #include "StatsServer.h"
 #include "UrlRecorder.h"
@@ -39,10 +40,6 @@ using gametest::UrlRecorder;
 using gametest::WaitForExit;
 using gametest::WindowRectOf;
 
-constexpr UINT kTrayCallback = 5556;
-constexpr UINT kFrameCommand = 2277;
-constexpr WPARAM kSwitchToGame = 1001;
-
 class GameFrameTest : public gametest::GameSessionTest {};
 
 TEST_F(GameFrameTest, TheLoginPanelSitsOnTheCentredLauncherAndFollowsIt) {
@@ -62,12 +59,12 @@ TEST_F(GameFrameTest, TheLoginPanelSitsOnTheCentredLauncherAndFollowsIt) {
   wchar_t title[32] = {};
   GetWindowTextW(frame_, title, 32);
   EXPECT_STREQ(title, L"Valdris3");
-  gametest::SaveScreenShot(L"game_launcher");
+  testsupport::SaveScreenShot(L"game_launcher");
 
   MoveWindow(launcher_, 40, 30, 1207, 670, TRUE);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return WindowRectOf(frame_).left == 40 + 547; }, 3000));
   EXPECT_EQ(WindowRectOf(frame_).top, 30 + 177);
-  gametest::SaveScreenShot(L"game_login_panel");
+  testsupport::SaveScreenShot(L"game_login_panel");
 
   // The launcher's own close button asks; "no" keeps everything.
   ClickAt(launcher_, 1084, 94);
@@ -89,8 +86,8 @@ TEST_F(GameFrameTest, ALoginSwitchesToGameModeAndTheConfirmedCloseReportsTheUser
   // The caption draws the page title in white right of the game icon, also
   // where neither its face nor GDI+'s generic family is installed.
   const RECT title = {frame.left + 22, frame.top + 4, frame.left + 222, frame.top + 24};
-  EXPECT_TRUE(
-      testsupport::PumpUntil([&] { return gametest::CountNearWhitePixels(title) > 10; }, 5000))
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return testsupport::CountNearWhite(testsupport::CaptureScreen(title)) > 10; }, 5000))
       << "no page title in the caption";
 
   // The close button stands 1 pixel from the right edge: no leaves everything.
@@ -103,7 +100,7 @@ TEST_F(GameFrameTest, ALoginSwitchesToGameModeAndTheConfirmedCloseReportsTheUser
   EXPECT_EQ(boxRect.bottom - boxRect.top, 190);
   EXPECT_EQ(boxRect.left, (GetSystemMetrics(SM_CXSCREEN) - 295) / 2);
   EXPECT_EQ(boxRect.top, (GetSystemMetrics(SM_CYSCREEN) - 190) / 2);
-  gametest::SaveScreenShot(L"game_close_confirmation");
+  testsupport::SaveScreenShot(L"game_close_confirmation");
   ASSERT_TRUE(ClickUntilClosed(box, 212, 117));
   EXPECT_TRUE(IsWindow(frame_));
   EXPECT_EQ(client_->ExitCode(), static_cast<DWORD>(STILL_ACTIVE));
@@ -172,11 +169,11 @@ TEST_F(GameFrameTest, FullScreenBossKeyAndTheTrayMenuClose) {
   EXPECT_TRUE(IsWindowVisible(border));
 
   EXPECT_FALSE(TrayIconShown(frame_));
-  PostMessageW(frame_, WM_HOTKEY, 5562, MAKELPARAM(MOD_ALT, 'D'));
+  PostMessageW(frame_, WM_HOTKEY, kBossKeyId, MAKELPARAM(MOD_ALT, 'D'));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(frame_); }, kWaitMs));
   EXPECT_FALSE(IsWindowVisible(border));
   EXPECT_TRUE(TrayIconShown(frame_)) << "hidden without a tray icon";
-  PostMessageW(frame_, WM_HOTKEY, 5562, MAKELPARAM(MOD_ALT, 'D'));
+  PostMessageW(frame_, WM_HOTKEY, kBossKeyId, MAKELPARAM(MOD_ALT, 'D'));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs));
   EXPECT_TRUE(testsupport::PumpUntil([&] { return !TrayIconShown(frame_); }, 3000))
       << "the tray icon stayed after the restore";
@@ -186,9 +183,9 @@ TEST_F(GameFrameTest, FullScreenBossKeyAndTheTrayMenuClose) {
   }
 
   // Hidden again, the tray menu's second row ends the client unasked.
-  PostMessageW(frame_, WM_HOTKEY, 5562, MAKELPARAM(MOD_ALT, 'D'));
+  PostMessageW(frame_, WM_HOTKEY, kBossKeyId, MAKELPARAM(MOD_ALT, 'D'));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(frame_); }, kWaitMs));
-  PostMessageW(frame_, kTrayCallback, 128, WM_RBUTTONUP);
+  PostMessageW(frame_, kTrayCallbackMessage, kTrayIconId, WM_RBUTTONUP);
   HWND menu = nullptr;
   ASSERT_TRUE(testsupport::PumpUntil(
       [&] {
@@ -304,10 +301,10 @@ TEST_F(GameFrameTest, RealKeysActOnlyInGameModeAndTheBossKeyKeepsEachLayout) {
       [&] { return !IsIconic(frame_) && IsWindowVisible(launcher_); }, kWaitMs));
 
   // The switch command; a second one changes nothing.
-  PostMessageW(frame_, kFrameCommand, kSwitchToGame, 0);
+  PostMessageW(frame_, kFrameCommandMessage, kFrameSwitchToGame, 0);
   ASSERT_NO_FATAL_FAILURE(WaitForGameMode());
   const RECT maximized = WindowRectOf(frame_);
-  PostMessageW(frame_, kFrameCommand, kSwitchToGame, 0);
+  PostMessageW(frame_, kFrameCommandMessage, kFrameSwitchToGame, 0);
   EXPECT_TRUE(HoldsFor(1500, [&] {
     return IsWindowVisible(frame_) && IsZoomed(frame_) && SameRect(WindowRectOf(frame_), maximized);
   })) << "the second switch command changed the frame";
@@ -478,7 +475,7 @@ TEST_F(GameFrameTest, NewWindowsAndLinksOpenInTheDefaultBrowser) {
       [&] { return FindClientWindow(client_->ProcessId(), L"korvan_menu", true) != nullptr; },
       kWaitMs));
   testsupport::PumpFor(300);
-  gametest::SaveScreenShot(L"game_mode_tool_menu");
+  testsupport::SaveScreenShot(L"game_mode_tool_menu");
   ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
 }
 

@@ -13,7 +13,7 @@
 #include "InstalledGame.h"
 #include "MessageBoxAnswer.h"
 #include "PrefixFixtures.h"
-#include "Screenshot.h"
+#include "ScreenPixels.h"
 #include "SelfDeleteBatch.h"
 #include "StatsServer.h"
 #include "UninstallerProcess.h"
@@ -147,10 +147,10 @@ TEST_F(HostileRun, ClosingDuringTheReportEndsAtOnce) {
     // The bar's fill passes x 80 at 15 percent, the last mark before the report.
     constexpr int kBarRow = 281;
     bool reporting = false;
-    fixtures::Shot atReport;
+    testsupport::Pixels atReport;
     for (int i = 0; i < 200 && !reporting; ++i) {
       Sleep(20);
-      atReport = fixtures::CaptureWindow(wizard);
+      atReport = testsupport::CaptureWindow(wizard);
       reporting = atReport.width > 400 && atReport.At(80, kBarRow) != atReport.At(400, kBarRow);
     }
     ASSERT_TRUE(reporting) << "the bar shows 15 percent";
@@ -163,10 +163,10 @@ TEST_F(HostileRun, ClosingDuringTheReportEndsAtOnce) {
       // second before the wizard closes.
       constexpr int kBarLeft = 32, kBarRight = 403;
       const std::uint32_t track = atReport.At(kBarRight - 1, kBarRow);
-      fixtures::Shot full;
+      testsupport::Pixels full;
       for (int i = 0; i < 1000 && full.width == 0 && IsWindow(wizard); ++i) {
         Sleep(10);
-        const fixtures::Shot shot = fixtures::CaptureWindow(wizard);
+        const testsupport::Pixels shot = testsupport::CaptureWindow(wizard);
         // A picture of the bar still: its fill's start is where it was.
         if (shot.width > 400 && shot.At(kBarLeft, kBarRow) == atReport.At(kBarLeft, kBarRow) &&
             shot.At(kBarRight - 1, kBarRow) != track)
@@ -204,7 +204,7 @@ TEST_F(HostileRun, AWorkerThatCannotStartIsReported) {
   ASSERT_NO_FATAL_FAILURE(
       Start(game, fixtures::UninstallerProcess::TestBuild(L"vd_uninstall_nothread.exe"), {}));
   const HWND wizard = uninstaller_->Wizard();
-  const fixtures::Shot question = fixtures::CaptureWindow(wizard);
+  const testsupport::Pixels question = testsupport::CaptureWindow(wizard);
   {
     fixtures::MessageBoxAnswer answer(uninstaller_->ProcessId(), IDOK);
     fixtures::Click(wizard, fixtures::kContinue);
@@ -215,7 +215,7 @@ TEST_F(HostileRun, AWorkerThatCannotStartIsReported) {
   }
   PostMessageW(wizard, WM_MOUSEMOVE, 0, MAKELPARAM(10, 150));  // off the continue button
   Sleep(300);
-  const fixtures::Shot after = fixtures::CaptureWindow(wizard);
+  const testsupport::Pixels after = testsupport::CaptureWindow(wizard);
   EXPECT_EQ(after.At(fixtures::kContinue.x, fixtures::kContinue.y),
             question.At(fixtures::kContinue.x, fixtures::kContinue.y))
       << "the question view again";
