@@ -25,9 +25,11 @@ TEST(LibraryThrowsTest, LibraryErrorsReachTheHandler) {
        },
        "basic_string"},
       {"wide substring past the end", [] { static_cast<void>(std::wstring(L"ab").substr(3)); },
-       "basic_string"},
-      {"index past the end", [] { static_cast<void>(std::string("ab").at(2)); }, "basic_string"},
-      {"vector index past the end", [] { static_cast<void>(std::vector<int>(2).at(2)); }, "vector"},
+       "basic_string::substr: __pos (which is 3) > this->size() (which is 2)"},
+      {"index past the end", [] { static_cast<void>(std::string("ab").at(2)); },
+       "(which is 2) >= this->size() (which is 2)"},
+      {"vector index past the end", [] { static_cast<void>(std::vector<int>(20).at(123)); },
+       "__n (which is 123) >= this->size() (which is 20)"},
       {"vector grown past its maximum",
        [] {
          std::vector<int> values;
