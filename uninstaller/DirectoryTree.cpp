@@ -17,6 +17,20 @@ bool ResolvesWithin(const std::wstring& path, const std::wstring& root) {
   return resolved && uninstall::IsWithinFolder(*resolved, root);
 }
 
+// One open serves the check and the deletion: the path is looked up once per
+// file instead of twice, and the file deleted is the one whose place was
+// checked. A file in use or read-only stays, as with DeleteFileW.
+void DeleteFileWithin(const std::wstring& path, const std::wstring& root) {
+  UniqueFileHandle file(CreateFileW(path.c_str(), DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) return;
+  const auto resolved = FinalPath(file.Get());
+  if (!resolved || !uninstall::IsWithinFolder(*resolved, root)) return;
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+}
+
 void DeleteTreeWithin(const std::wstring& path, const std::wstring& root) {
   // The C run-time's find data has no reparse-point bit, so the walk uses
   // the Win32 functions to tell links from folders.
@@ -35,7 +49,7 @@ void DeleteTreeWithin(const std::wstring& path, const std::wstring& root) {
         RemoveDirectoryW(child.c_str());
         break;
       case EntryAction::DeleteFile:
-        if (ResolvesWithin(child, root)) DeleteFileW(child.c_str());
+        DeleteFileWithin(child, root);
         break;
     }
   } while (FindNextFileW(find.Get(), &entry));

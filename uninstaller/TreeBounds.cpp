@@ -8,21 +8,24 @@
 #include "TreeEntry.h"
 #include "Win32Handles.h"
 
+std::optional<std::wstring> FinalPath(HANDLE file) {
+  std::vector<wchar_t> name(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(
+        file, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::nullopt;
+    if (length < name.size()) return std::wstring(name.data(), length);
+    name.resize(length + 1);
+  }
+}
+
 std::optional<std::wstring> ResolvedPath(const std::wstring& path) {
   // No access asked: opening for a name only is allowed on files in use.
   UniqueFileHandle file(CreateFileW(path.c_str(), 0,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file) return std::nullopt;
-  std::vector<wchar_t> name(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        GetFinalPathNameByHandleW(file.Get(), name.data(), static_cast<DWORD>(name.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return std::nullopt;
-    if (length < name.size()) return std::wstring(name.data(), length);
-    name.resize(length + 1);
-  }
+  return FinalPath(file.Get());
 }
 
 namespace {
