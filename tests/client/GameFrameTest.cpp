@@ -163,6 +163,8 @@ TEST_F(GameFrameTest, FullScreenBossKeyAndTheTrayMenuClose) {
   } paths[] = {{"frame", frame_, WM_KEYDOWN}, {"page", page, WM_SYSKEYDOWN}};
   for (const KeyPath& path : paths) {
     SCOPED_TRACE(path.name);
+    // Only a border on the screen before the key shows that the key hid it.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(border) != FALSE; }, 3000));
     PostMessageW(path.target, path.f10Message, VK_F10, 0);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(border); }, 3000))
         << "F10 did not go full screen";
