@@ -2,6 +2,7 @@
 #include "DibSurface.h"
 #include "GdiOwners.h"
 #include "ImagePaint.h"
+#include "LayeredWindow.h"
 #include "WindowCtrl.h"
 
 // A layered popup drawing a soft grey outline around another window; placed
@@ -34,4 +35,6 @@ class CShadowCtrl : public CWindowCtrl {
 
  private:
   void MakePens();
+
+  LayeredShown shown_;
 };
