@@ -91,13 +91,10 @@ void CMyHtml::SetSilentNow(bool silent) {
 }
 
 int CMyHtml::PreTranslateMessage(MSG* msg) {
-  if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && gameMode_) {
-    HWND frame = GetParent(GetHwnd());
-    if (msg->wParam == VK_ESCAPE)
-      PostMessageW(frame, kFrameCommandMessage, kFrameLeaveFullScreen, 0);
-    if (msg->wParam == VK_F10) PostMessageW(frame, kFrameCommandMessage, kFrameToggleFullScreen, 0);
+  if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && gameMode_ && onGameModeKey) {
+    onGameModeKey(msg->wParam);
   }
-  // Forwarded keys still go to the page unless the browser consumes them.
+  // Keys handed to the owner still go to the page unless the browser consumes them.
   return site_.TranslateBrowserKey(msg) == S_OK ? 1 : 0;
 }
 

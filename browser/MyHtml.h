@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,14 +13,10 @@
 #include "WebBrowser.h"
 #include "WindowCtrl.h"
 
-// Frame command message and the two commands the page's keys send.
-inline constexpr UINT kFrameCommandMessage = 2277;
-inline constexpr WPARAM kFrameToggleFullScreen = 5563;
-inline constexpr WPARAM kFrameLeaveFullScreen = 5564;
 // Sent to the control's window with kNavigateLandingParam: go to the landing page.
 inline constexpr UINT kNavigateLandingMessage = 5577;
 inline constexpr WPARAM kNavigateLandingParam = 100;
-// navNoHistory: the flags of every navigation the client asks for.
+// navNoHistory: the navigation leaves no entry in the history.
 inline constexpr int kNavNoHistory = 2;
 
 // The window that shows the web page. Its window and browser belong to the
@@ -43,12 +40,16 @@ class CMyHtml : public CWindowCtrl, public CHtmlCommandTarget {
   void OnCreate(CREATESTRUCTW* create) override;
   void OnDestroy() override;
   // Fits the browser and the plug-in window to the control; the arguments
-  // are not used, so the frame calls it with zeros after moving the control.
+  // are not used, so the owner calls it with zeros after moving the control.
   void OnSize(WPARAM type, int width, int height) override;
 
-  // Set once, when the frame switches to game mode.
+  // Set once, when the owner switches to game mode.
   void SetGameMode() { gameMode_ = true; }
   [[nodiscard]] bool GameMode() const { return gameMode_; }
+  // Each key pressed in game mode (key down or system key down), before the
+  // page gets it too. It runs on the browser thread, so it may only post to
+  // the owner's windows. Set before Create.
+  std::function<void(WPARAM key)> onGameModeKey;
   // Where message 5577 navigates to; set before Create.
   void SetLandingUrl(const std::wstring& url) { landingUrl_ = url; }
   [[nodiscard]] CWebBrowser& Site() { return site_; }

@@ -98,7 +98,8 @@ bool CFrameBack::OnLauncherButton(CImageButton* button) {
     case kLauncherForumLink:
     case kLauncherServiceLink:
     case kLauncherTopUpLink:
-      OpenLink(button->id, std::wstring());
+      OpenLink(button->id,
+               {ownerFrame_ ? ownerFrame_->UserName() : std::wstring(), std::wstring()});
       return true;
     default:
       return true;

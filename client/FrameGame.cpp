@@ -4,7 +4,6 @@
 
 #include "DrawingStyle.h"
 #include "FrameGeometry.h"
-#include "GameApp.h"
 #include "HtmlAppManager.h"
 #include "LinkTable.h"
 #include "MonitorRules.h"
@@ -130,7 +129,8 @@ RECT FillArea(HWND hwnd, bool fullScreen) {
 
 }  // namespace
 
-CFrameGame::CFrameGame() {
+CFrameGame::CFrameGame(std::wstring landingUrl, CLearnedUserName& userName)
+    : landingUrl_(std::move(landingUrl)), userName_(userName) {
   SetClassName(L"valdris");
   tooltip_.SetClassName(L"ToolTip");
 }
@@ -204,14 +204,15 @@ void CFrameGame::OnCreate(CREATESTRUCTW*) {
   site.onDocumentComplete = [this](IDispatch* frame, const wchar_t* url) {
     OnDocumentComplete(frame, url);
   };
-  const std::wstring landing = ClientApp() ? ClientApp()->LandingUrl() : std::wstring();
-  html_.SetLandingUrl(landing);
+  html_.SetLandingUrl(landingUrl_);
+  // Runs on the browser thread: the page's keys reach the frame only as posted commands.
+  html_.onGameModeKey = [hwnd](WPARAM key) { PostFrameKey(hwnd, key); };
   RECT client = {};
   GetClientRect(hwnd, &client);
   // The control's window belongs to the browser thread: these become commands.
   static_cast<void>(html_.Create(0, nullptr, L"", WS_CHILD | WS_VISIBLE, client.left, client.top,
                                  client.right - client.left, client.bottom - client.top, hwnd));
-  html_.Navigate(landing.c_str(), kNavNoHistory);
+  html_.Navigate(landingUrl_.c_str(), kNavNoHistory);
   html_.SetSilent(VARIANT_TRUE);
 
   SetUpMenus();
@@ -458,7 +459,7 @@ bool CFrameGame::OnButtonClick(CImageButton* button) {
     case kCaptionSiteLink:
     case kCaptionTopUpLink:
     case kCaptionAntiAddictionLink:
-      OpenLink(button->id, ServerId());
+      OpenLink(button->id, {userName_.Get(), ServerId()});
       return true;
     default:
       return true;

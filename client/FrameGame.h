@@ -9,24 +9,14 @@
 
 #include "CloseMsgWnd.h"
 #include "FrameBack.h"
+#include "FrameProtocol.h"
 #include "GdiOwners.h"
 #include "ImageDialog.h"
 #include "ImageMenu.h"
 #include "ImageTipCtrl.h"
+#include "LearnedUserName.h"
 #include "MyHtml.h"
 #include "SlimLock.h"
-
-// Frame commands (message kFrameCommandMessage) beside the two of the page keys.
-inline constexpr WPARAM kFrameSwitchToGame = 1001;
-inline constexpr WPARAM kFrameDestroy = 5557;
-// Posted by the browser thread, which never calls the frame's window
-// functions: arm the delayed switch, show the frame, redraw the caption title.
-inline constexpr UINT kArmSwitchTimerMessage = WM_APP + 58;
-inline constexpr UINT kShowFrameMessage = WM_APP + 59;
-inline constexpr UINT kTitleChangedMessage = WM_APP + 60;
-inline constexpr UINT kTrayCallbackMessage = 5556;
-inline constexpr UINT kTrayIconId = 128;
-inline constexpr int kBossKeyId = 5562;
 
 // The client's main window: the login panel on the launcher picture, then,
 // once the login is seen, the maximized game window with its caption bar.
@@ -37,7 +27,9 @@ class CFrameGame : public CImageDialog {
   static constexpr UINT_PTR kShowMaximizedTimer = 5559;
   static constexpr UINT_PTR kRefitTimer = 5560;
 
-  CFrameGame();
+  // The frame opens landingUrl first and keeps the user name the pages
+  // show in userName, which outlives it.
+  CFrameGame(std::wstring landingUrl, CLearnedUserName& userName);
   ~CFrameGame() override;
 
   // Creates the launcher and the frame, runs until the frame is destroyed.
@@ -71,6 +63,7 @@ class CFrameGame : public CImageDialog {
   [[nodiscard]] bool HiddenToTray() const { return hiddenToTray_; }
   [[nodiscard]] std::wstring ServerId() const;
   [[nodiscard]] std::wstring PageTitle() const;
+  [[nodiscard]] std::wstring UserName() const { return userName_.Get(); }
 
  private:
   // Login detection, on the browser thread.
@@ -105,8 +98,9 @@ class CFrameGame : public CImageDialog {
   CMyHtml html_;
   CFrameBack back_;
   std::atomic<bool> gameMode_{false};
-  // Written on the browser thread, read on the main thread. The user name
-  // is kept by the client application.
+  const std::wstring landingUrl_;
+  CLearnedUserName& userName_;
+  // Written on the browser thread, read on the main thread.
   mutable SlimLock learnedLock_;
   std::wstring pageTitle_;
   std::wstring serverId_;

@@ -1,6 +1,5 @@
 #include "FrameGame.h"
 
-#include "GameApp.h"
 #include "LoginRules.h"
 #include "OpenLink.h"
 #include "ProfileValues.h"
@@ -47,9 +46,7 @@ void CFrameGame::ReadLoginUser() {
   ScopedBstr text;
   if (FAILED(element->get_innerText(text.Put())) || !text.Get()) return;
   // Measured, not read to the first zero: a U+0000 inside the name is dropped, not an end.
-  if (gameApp* app = ClientApp()) {
-    app->SetUserName(LearnedUserName({text.Get(), SysStringLen(text.Get())}));
-  }
+  userName_.Set({text.Get(), SysStringLen(text.Get())});
 }
 
 void CFrameGame::OnNavigateComplete(const wchar_t* url) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "AppManager.h"
-#include "SlimLock.h"
+#include "LearnedUserName.h"
 #include "UniqueHandle.h"
 
 class CFrameGame;
@@ -21,24 +21,20 @@ class gameApp : public CAppManager {
   // ESC and F10 of the main thread's windows reach the game frame.
   int PreTranslateMessage(MSG* msg) override;
 
-  // Called on the browser thread when the page names who logged in; kept
-  // without control characters and cut to 63 UTF-16 units. Read on the main
-  // thread: the name lives here, under its lock, and readers get copies.
-  void SetUserName(const std::wstring& name);
+  // Who logged in, as the page names them; the frame learns it on the
+  // browser thread (see CLearnedUserName).
+  void SetUserName(const std::wstring& name) { userName_.Set(name); }
 
   [[nodiscard]] const std::wstring& ModuleDirectory() const { return moduleDirectory_; }
-  [[nodiscard]] const std::wstring& LandingUrl() const { return landingUrl_; }
-  [[nodiscard]] std::wstring UserName() const;
+  [[nodiscard]] std::wstring UserName() const { return userName_.Get(); }
   [[nodiscard]] std::string AnsiUserName() const;
 
  private:
   void FindModuleDirectory();
 
   std::wstring moduleDirectory_;
-  std::wstring landingUrl_;
   UniqueKernelHandle mutex_;
-  mutable SlimLock userNameLock_;
-  std::wstring userName_;
+  CLearnedUserName userName_;
   int uid_ = 0;
   int adv_ = 0;
   CFrameGame* frame_ = nullptr;

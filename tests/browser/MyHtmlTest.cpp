@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr UINT kRunOnBrowserThread = WM_APP + 41;
+// What the test's owner posts to its window for each key the control hands over.
+constexpr UINT kHandedKeyMessage = WM_APP + 42;
 
 // Thread-safe list of values seen on the browser thread.
 template <typename T>
@@ -58,10 +61,10 @@ class FrameProbe : public CWindowCtrl {
  public:
   FrameProbe() { SetClassName(L"HtmlFrameProbe"); }
   LRESULT MessageHook(UINT message, WPARAM wParam, LPARAM) override {
-    if (message == kFrameCommandMessage) commands.push_back(wParam);
+    if (message == kHandedKeyMessage) handedKeys.push_back(wParam);
     return 0;
   }
-  std::vector<WPARAM> commands;
+  std::vector<WPARAM> handedKeys;
 };
 
 Seen<WPARAM> g_flashKeys;
@@ -93,6 +96,11 @@ class MyHtmlTest : public ::testing::Test {
         frame_.Create(0, nullptr, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 900, 700, nullptr));
     ASSERT_TRUE(thread_.Start());
     html_.Site().onNavigateComplete = [this](const wchar_t* url) { navigated_.Add(url); };
+    // As an owner must: the callback only posts to the owner's window.
+    html_.onGameModeKey = [this, frame = frame_.GetHwnd()](WPARAM key) {
+      keyThreads_.Add(GetCurrentThreadId());
+      PostMessageW(frame, kHandedKeyMessage, key, 0);
+    };
   }
   // The client's order: the frame window goes, then the browser thread.
   void TearDown() override {
@@ -123,6 +131,7 @@ class MyHtmlTest : public ::testing::Test {
   FrameProbe frame_;
   HtmlProbe html_;
   Seen<std::wstring> navigated_;
+  Seen<DWORD> keyThreads_;
   CBrowserThread thread_;  // last: stopped before the control goes
 };
 
@@ -173,33 +182,34 @@ TEST_F(MyHtmlTest, NavigationsQueuedBeforeTheWindowRunAfterItEachWithItsWholeUrl
       1u);
 }
 
-TEST_F(MyHtmlTest, EscAndF10AreForwardedInGameModeOnlyAndStillDispatched) {
+TEST_F(MyHtmlTest, KeysAreHandedToTheOwnerInGameModeOnlyOnTheBrowserThreadAndStillDispatched) {
   ASSERT_NO_FATAL_FAILURE(CreateAndWait());
+  DWORD browserThread = 0;
+  html_.RunThere([&] { browserThread = GetCurrentThreadId(); });
+  ASSERT_NE(browserThread, GetCurrentThreadId());
   struct Row {
     UINT message;
     WPARAM key;
-    WPARAM command;  // 0: none
   } rows[] = {
-      {WM_KEYDOWN, VK_ESCAPE, kFrameLeaveFullScreen},
-      {WM_SYSKEYDOWN, VK_F10, kFrameToggleFullScreen},
-      {WM_KEYDOWN, VK_F10, kFrameToggleFullScreen},
-      {WM_SYSKEYDOWN, VK_ESCAPE, kFrameLeaveFullScreen},
-      {WM_KEYDOWN, 'A', 0},
+      {WM_KEYDOWN, VK_ESCAPE},    {WM_SYSKEYDOWN, VK_F10}, {WM_KEYDOWN, VK_F10},
+      {WM_SYSKEYDOWN, VK_ESCAPE}, {WM_KEYDOWN, 'A'},
   };
   for (bool gameMode : {false, true}) {
     if (gameMode) html_.SetGameMode();
     for (const Row& row : rows) {
-      frame_.commands.clear();
+      frame_.handedKeys.clear();
       std::size_t before = html_.keys.Count();
       PostMessageW(html_.GetHwnd(), row.message, row.key, 0);
       ASSERT_TRUE(testsupport::PumpUntil([&] { return html_.keys.Count() > before; }));
       EXPECT_EQ(html_.keys.Values().back(), row.key);
       testsupport::PumpFor(50);
       std::vector<WPARAM> expected;
-      if (gameMode && row.command) expected.push_back(row.command);
-      EXPECT_EQ(frame_.commands, expected) << row.key << (gameMode ? " in game mode" : " at login");
+      if (gameMode) expected.push_back(row.key);
+      EXPECT_EQ(frame_.handedKeys, expected)
+          << row.key << (gameMode ? " in game mode" : " at login");
     }
   }
+  EXPECT_EQ(keyThreads_.Values(), std::vector<DWORD>(std::size(rows), browserThread));
 }
 
 TEST_F(MyHtmlTest, TabInTheFlashWindowIsConsumed) {

@@ -139,34 +139,57 @@ bool TrayIconShown(HWND frame) {
   return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
+// The HTML control: the frame's child window that belongs to the browser thread.
+HWND PageWindowOf(HWND frame) {
+  const DWORD frameThread = GetWindowThreadProcessId(frame, nullptr);
+  for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetWindowThreadProcessId(child, nullptr) != frameThread) return child;
+  }
+  return nullptr;
+}
+
 TEST_F(GameFrameTest, FullScreenBossKeyAndTheTrayMenuClose) {
   ASSERT_NO_FATAL_FAILURE(Start(L"keys", kLoginScript));
   ASSERT_NO_FATAL_FAILURE(WaitForGameMode());
   const RECT windowed = WindowRectOf(frame_);
   HWND border = launcher_;
+  HWND page = PageWindowOf(frame_);
+  ASSERT_NE(page, nullptr);
 
-  PostMessageW(frame_, WM_KEYDOWN, VK_F10, 0);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(border); }, 3000))
-      << "F10 did not go full screen";
-  testsupport::PumpFor(1000);
-  const RECT full = WindowRectOf(frame_);
-  EXPECT_EQ(full.left, 0);
-  EXPECT_EQ(full.top, 0);
-  EXPECT_EQ(full.right, GetSystemMetrics(SM_CXSCREEN));
-  EXPECT_EQ(full.bottom, GetSystemMetrics(SM_CYSCREEN));
-  PostMessageW(frame_, WM_KEYDOWN, VK_ESCAPE, 0);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(border) != FALSE; }, 3000))
-      << "ESC did not leave full screen";
-  testsupport::PumpFor(200);
-  {
-    const RECT now = WindowRectOf(frame_);
-    EXPECT_TRUE(EqualRect(&windowed, &now));
+  // The keys of the main thread's windows and those of the page, which the
+  // browser thread hands over; F10 comes as a system key from the page.
+  struct KeyPath {
+    const char* name;
+    HWND target;
+    UINT f10Message;
+  } paths[] = {{"frame", frame_, WM_KEYDOWN}, {"page", page, WM_SYSKEYDOWN}};
+  for (const KeyPath& path : paths) {
+    SCOPED_TRACE(path.name);
+    // Only a border on the screen before the key shows that the key hid it.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(border) != FALSE; }, 3000));
+    PostMessageW(path.target, path.f10Message, VK_F10, 0);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(border); }, 3000))
+        << "F10 did not go full screen";
+    testsupport::PumpFor(1000);
+    const RECT full = WindowRectOf(frame_);
+    EXPECT_EQ(full.left, 0);
+    EXPECT_EQ(full.top, 0);
+    EXPECT_EQ(full.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(full.bottom, GetSystemMetrics(SM_CYSCREEN));
+    PostMessageW(path.target, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(border) != FALSE; }, 3000))
+        << "ESC did not leave full screen";
+    testsupport::PumpFor(200);
+    {
+      const RECT now = WindowRectOf(frame_);
+      EXPECT_TRUE(EqualRect(&windowed, &now));
+    }
+    EXPECT_TRUE(IsWindowVisible(border));
+    // ESC outside full screen changes nothing.
+    PostMessageW(path.target, WM_KEYDOWN, VK_ESCAPE, 0);
+    testsupport::PumpFor(300);
+    EXPECT_TRUE(IsWindowVisible(border));
   }
-  EXPECT_TRUE(IsWindowVisible(border));
-  // ESC outside full screen changes nothing.
-  PostMessageW(frame_, WM_KEYDOWN, VK_ESCAPE, 0);
-  testsupport::PumpFor(300);
-  EXPECT_TRUE(IsWindowVisible(border));
 
   EXPECT_FALSE(TrayIconShown(frame_));
   PostMessageW(frame_, WM_HOTKEY, kBossKeyId, MAKELPARAM(MOD_ALT, 'D'));
