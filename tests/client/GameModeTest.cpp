@@ -367,7 +367,9 @@ class GameModeTest : public GameSessionTest {
       EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs))
           << (c.byRow ? "the tray menu's first row" : "the tray double click")
           << " did not restore";
-      if (c.byRow) EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsWindow(menu); }, kWaitMs));
+      if (c.byRow) {
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsWindow(menu); }, kWaitMs));
+      }
     }
   }
 
@@ -466,7 +468,9 @@ TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
   // Its title reaches the caption, well right of where "Player" ended.
   const RECT titleTail = {restored.left + 120, restored.top + 4, restored.left + 320,
                           restored.top + 24};
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return CountNearWhitePixels(titleTail) > 10; }, 3000))
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return testsupport::CountNearWhite(testsupport::CaptureScreen(titleTail)) > 10; },
+      3000))
       << "the later login page's title is not in the caption";
   testsupport::PumpFor(500);
   {
