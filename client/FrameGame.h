@@ -9,7 +9,8 @@
 
 #include "CloseMsgWnd.h"
 #include "FrameBack.h"
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "ImageDialog.h"
 #include "ImageMenu.h"
 #include "ImageTipCtrl.h"

@@ -6,7 +6,7 @@
 
 #include "AppManager.h"
 #include "SlimLock.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 class CFrameGame;
 

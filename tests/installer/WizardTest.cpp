@@ -10,7 +10,7 @@
 #include "ProcessRunner.h"
 #include "RegistryValues.h"
 #include "SetupFixture.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace installertest {
 namespace {

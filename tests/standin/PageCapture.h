@@ -6,18 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "UniqueHandle.h"
-
-struct MemoryDcTraits {
-  using Handle = HDC;
-  static Handle None() { return nullptr; }
-  static void Free(Handle h) { DeleteDC(h); }
-};
-struct GdiObjectTraits {
-  using Handle = HGDIOBJ;
-  static Handle None() { return nullptr; }
-  static void Free(Handle h) { DeleteObject(h); }
-};
+#include "Win32Owners.h"
 
 // A window's client area as it paints itself (WM_PRINTCLIENT) into a 32-bit
 // top-down bitmap: what a screenshot of it would show.
@@ -67,9 +56,8 @@ inline Capture CaptureClient(HWND window) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  UniqueHandle<MemoryDcTraits> dc(CreateCompatibleDC(nullptr));
-  UniqueHandle<GdiObjectTraits> bitmap(
-      CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  UniqueDc dc(CreateCompatibleDC(nullptr));
+  UniqueBitmap bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dc || !bitmap || !bits) return c;
   HGDIOBJ old = SelectObject(dc.Get(), bitmap.Get());
   SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);

@@ -13,7 +13,7 @@
 
 #include "ChildInterpreters.h"
 #include "ProcessWindows.h"
-#include "Win32Handles.h"
+#include "Win32Owners.h"
 
 namespace fixtures {
 
@@ -40,7 +40,7 @@ std::string ReadFileBytes(const std::wstring& path) {
 
 void RemoveTree(const std::wstring& path) {
   WIN32_FIND_DATAW entry;
-  UniqueFindHandle find(FindFirstFileW((path + L"\\*").c_str(), &entry));
+  UniqueFind find(FindFirstFileW((path + L"\\*").c_str(), &entry));
   if (find) {
     do {
       const std::wstring name = entry.cFileName;
