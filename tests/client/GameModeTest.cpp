@@ -16,6 +16,7 @@
 #include "ClientDriver.h"
 #include "GameSession.h"
 #include "ImageTipCtrl.h"
+#include "ShadowCtrl.h"
 #include "RealPointer.h"
 #include "ScreenPixels.h"
 #include "ScreenShot.h"
@@ -233,27 +234,38 @@ class GameModeTest : public GameSessionTest {
     }
   }
 
-  // The border's rim around the frame holds no launcher picture or button:
-  // only the grey outlines (or nothing) show there.
-  void CheckBorderHasNoLauncherPicture(const RECT& restored) {
+  // The border's rim around the frame shows the three grey outlines and
+  // nothing else: each pixel the outlines cover is their grey as the screen
+  // shows it (unblended: there is no compositor), pixel for pixel as the
+  // toolkit's drop shadow draws the same outlines.
+  void CheckBorderShowsTheOutlinesOnly(const RECT& restored) {
     RECT expected = restored;
     InflateRect(&expected, 6, 6);
     const RECT border = WindowRectOf(launcher_);
     EXPECT_TRUE(EqualRect(&border, &expected));
     EXPECT_TRUE(IsWindowVisible(launcher_));
     const Pixels rim = CaptureScreenBgra(border);
-    int coloured = 0;
+    CShadowCtrl reference;
+    reference.SetColors(reference.outerColor, reference.middleColor, reference.innerColor);
+    DibSurface outlines(nullptr, rim.width, rim.height);
+    reference.Render(outlines);
+    int differing = 0;
+    int drawn = 0;
     for (int y = 0; y < rim.height; ++y) {
       for (int x = 0; x < rim.width; ++x) {
         const bool inRim = x < 6 || y < 6 || x >= rim.width - 6 || y >= rim.height - 6;
-        const std::uint32_t c = rim.At(x, y);
-        const int r = static_cast<int>((c >> 16) & 0xFF);
-        const int g = static_cast<int>((c >> 8) & 0xFF);
-        const int bl = static_cast<int>(c & 0xFF);
-        if (inRim && (std::abs(r - g) > 2 || std::abs(g - bl) > 2)) ++coloured;
+        const std::uint32_t want = outlines.Pixel(x, y);
+        if (!inRim || (want >> 24) == 0) continue;
+        ++drawn;
+        if (!Near(rim.At(x, y), want & 0xFFFFFFu, 3)) {
+          if (differing < 8)
+            std::printf("rim %d,%d shows %06x, outline %08x\n", x, y, rim.At(x, y), want);
+          ++differing;
+        }
       }
     }
-    EXPECT_EQ(coloured, 0) << "coloured pixels in the border's rim";
+    EXPECT_GT(drawn, 4 * 1000) << "the outlines cover most of the rim";
+    EXPECT_EQ(differing, 0) << "rim pixels that are not the outlines";
   }
 
   // The tip of each button shows its text beside the pointer; moving off the
@@ -448,7 +460,7 @@ TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
   testsupport::PumpFor(500);
   gametest::SaveScreenShot(L"game_restored");
   ASSERT_NO_FATAL_FAILURE(CheckCaptionPictures(restored));
-  ASSERT_NO_FATAL_FAILURE(CheckBorderHasNoLauncherPicture(restored));
+  ASSERT_NO_FATAL_FAILURE(CheckBorderShowsTheOutlinesOnly(restored));
   ASSERT_NO_FATAL_FAILURE(CheckTips(restored));
 
   // The later login page, with another server id, changes nothing here.

@@ -147,7 +147,8 @@ TEST(HostileConfig, TheClientStartsFromAnyConfigIniWithTheValuesItCanRead) {
     ClientProcess client;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(client.Start(ClientExeIn(folder), folder));
-    ASSERT_NE(client.WaitForFrame(kStartMs), nullptr);
+    HWND frame = client.WaitForFrame(kStartMs);
+    ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(testsupport::PumpUntil(
         [&] { return standin.Navigations().size() > navigationsBefore; }, kStartMs));
     const auto startMs = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -155,12 +156,17 @@ TEST(HostileConfig, TheClientStartsFromAnyConfigIniWithTheValuesItCanRead) {
                              .count();
     std::printf("Config.ini %ls (%zu bytes): landing page asked for after %lld ms\n", c.name,
                 c.bytes.size(), static_cast<long long>(startMs));
-    EXPECT_LT(startMs, 8000);
+    // However long the file, the client reads it once and then serves its
+    // window: it answers at once and asks for the landing page only once.
+    DWORD_PTR ignored = 0;
+    EXPECT_NE(SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStartMs, &ignored), 0)
+        << "the frame does not answer";
     const std::string query = LandingQuery(standin.Navigations()[navigationsBefore]);
     EXPECT_EQ(query.substr(0, query.find("&mac=")), c.queryStart);
 
     ASSERT_TRUE(client.CloseAndWait(kStartMs));
     EXPECT_EQ(client.ExitCode(), 0u);
+    EXPECT_EQ(standin.Navigations().size(), navigationsBefore + 1) << "one landing page per run";
     EXPECT_EQ(InstallReports(stats) - installsBefore, c.installReported ? 1u : 0u);
     EXPECT_EQ(ReadIni(folder, L"GameInfo", L"Version"), L"1.16");
     EXPECT_EQ(ReadIni(folder, L"Common", L"RunCount"), c.runCountAfter);

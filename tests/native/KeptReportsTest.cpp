@@ -86,7 +86,7 @@ TEST(KeptReports, KeepAtMost64NoneOlderThan30DaysTheNewestWin) {
   std::vector<KeptReport> many = Numbered(1000, kNow - kDay);
   many[0].keptAt = kNow - 31 * kDay;
   const std::vector<KeptReport> bounded = BoundKeptReports(many, kNow);
-  ASSERT_EQ(bounded.size(), kKeptReportLimit);
+  ASSERT_EQ(bounded.size(), 64u);
   EXPECT_EQ(bounded.front().body, "n=936");
   EXPECT_EQ(bounded.back().body, "n=999");
 

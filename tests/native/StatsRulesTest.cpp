@@ -46,7 +46,7 @@ TEST(StatsReportTest, ReadsTheBodiesTheProgramsBuild) {
     const ReportResult r = ReadReport(c.body, kNow);
     ASSERT_TRUE(r.report) << RejectionName(r.reason) << " " << r.detail;
     EXPECT_EQ(r.report->action, c.action);
-    EXPECT_EQ(r.report->gameId, kClientGameId);
+    EXPECT_EQ(r.report->gameId, 1306) << "the client's game id";
     EXPECT_EQ(r.report->eventTime, kNow - 60);
     EXPECT_EQ(r.report->adapterText, c.adapters);
     EXPECT_EQ(r.report->agentId, 1024);

@@ -68,7 +68,7 @@ TEST_F(DialogTest, OpensCentredWithItsShadowAndEndsWithTheButtonsResult) {
     PostMessageW(self.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(30, 50));
     PostMessageW(self.GetHwnd(), WM_LBUTTONUP, 0, Point(30, 50));
   };
-  EXPECT_EQ(d.ShowModal(), CImageDialog::kResultOk);
+  EXPECT_EQ(d.ShowModal(), 1) << "confirmed";
   EXPECT_EQ(again, -1);
   EXPECT_EQ(seen.left, x);
   EXPECT_EQ(seen.top, y);
@@ -94,7 +94,7 @@ TEST_F(DialogTest, ClosingAnyOtherWayGivesCancelAndNoMinimumGivesZeroSize) {
     seen = WindowRect(self.GetHwnd());
     PostMessageW(self.GetHwnd(), WM_CLOSE, 0, 0);
   };
-  EXPECT_EQ(d.ShowModal(), CImageDialog::kResultCancel);
+  EXPECT_EQ(d.ShowModal(), 2) << "cancelled";
   EXPECT_EQ(seen.left, 0);
   EXPECT_EQ(seen.top, 0);
   EXPECT_EQ(seen.right, 0);
@@ -129,7 +129,7 @@ TEST_F(DialogTest, ModalLoopRefusesAnotherThreadAndEndsOnQuit) {
     std::thread([&] { otherThread = self.RunModalLoop(); }).join();
     PostQuitMessage(7);
   };
-  EXPECT_EQ(d.ShowModal(), CImageDialog::kResultCancel);
+  EXPECT_EQ(d.ShowModal(), 2) << "cancelled";
   EXPECT_FALSE(otherThread);
   EXPECT_TRUE(IsWindow(d.GetHwnd())) << "a quit ends the loop, not the window";
   // Posted again, with its exit code, for the loop around the dialog's.

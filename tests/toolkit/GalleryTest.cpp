@@ -236,7 +236,7 @@ TEST_F(GalleryTest, DialogAndMenuWithTheirShadows) {
             cut ? region.Get() : nullptr);
     DestroyWindow(hwnd);
   };
-  EXPECT_EQ(dialog.ShowModal(), CImageDialog::kResultCancel);
+  EXPECT_EQ(dialog.ShowModal(), 2) << "cancelled";
   ASSERT_EQ(dialogWindow.right - dialogWindow.left, 295) << "captured inside the loop";
   StretchBlt(canvas.Dc(), 510, 40, 120, 120, canvas.Dc(), dialogAt.x, dialogAt.y, 30, 30, SRCCOPY);
 

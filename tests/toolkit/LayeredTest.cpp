@@ -247,6 +247,124 @@ TEST_F(LayeredTest, EachInputOfTheKeptBackgroundShowsInTheNextPicture) {
   DestroyWindow(hwnd);
 }
 
+// Hidden, the window forgets where the pointer was; shown, it hands over
+// the picture of now (a change made while it was hidden shows at once),
+// without the hover look of before.
+TEST_F(LayeredTest, ShowingHandsThePictureOverAndHidingForgetsThePointer) {
+  RecordingWindow w;
+  HWND hwnd = Open(w, 200, 100);
+  ASSERT_TRUE(hwnd);
+  CImageButton* button = w.paint.AddButton(1, kGreen, kBlue, 0, 0, Rect(10, 10, 60, 60));
+  w.paint.EnableLayered();
+  w.paint.updateLayeredWindow = &RecordingUpdate;
+  w.paint.SetBackgroundColor(kOpaqueWhite);
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  ASSERT_EQ(g_record.calls, 1) << "shown";
+  EXPECT_EQ(g_record.At(100, 80), kOpaqueWhite);
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(30, 30));
+  ASSERT_EQ(g_record.At(30, 30), kOpaqueBlue);
+  ShowWindow(hwnd, SW_HIDE);
+  EXPECT_EQ(w.paint.mouseX, -1);
+  EXPECT_EQ(w.paint.mouseY, -1);
+  button->visible = false;
+  const int before = g_record.calls;
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  EXPECT_EQ(g_record.calls, before + 1) << "shown again";
+  EXPECT_EQ(g_record.At(30, 30), kOpaqueWhite) << "the button hidden meanwhile";
+  button->visible = true;
+  w.paint.Redraw(button->rect);
+  EXPECT_EQ(g_record.At(30, 30), kOpaqueGreen) << "no hover look left from before";
+  DestroyWindow(hwnd);
+}
+
+// The pointer leaving the window takes the hover look with it, except from a
+// maximized window whose button is still under the pointer.
+TEST_F(LayeredTest, LeavingClearsTheHoverLookUnlessMaximizedOverTheButton) {
+  struct Row {
+    const char* name;
+    bool maximized;
+    bool pointerOnButton;
+    std::uint32_t look;
+  } rows[] = {{"restored, pointer on the button", false, true, kOpaqueGreen},
+              {"maximized, pointer elsewhere", true, false, kOpaqueGreen},
+              {"maximized, pointer on the button", true, true, kOpaqueBlue}};
+  for (const Row& row : rows) {
+    g_record = {};
+    RecordingWindow w;
+    HWND hwnd = Open(w, 200, 100, 300, 300);
+    ASSERT_TRUE(hwnd);
+    w.paint.AddButton(1, kGreen, kBlue, 0, 0, Rect(10, 10, 60, 60));
+    w.paint.EnableLayered();
+    w.paint.updateLayeredWindow = &RecordingUpdate;
+    if (row.maximized) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    POINT pointer = row.pointerOnButton ? POINT{30, 30} : POINT{150, 80};
+    ClientToScreen(hwnd, &pointer);
+    SetCursorPos(pointer.x, pointer.y);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(30, 30));
+    ASSERT_EQ(g_record.At(30, 30), kOpaqueBlue) << row.name;
+    const int before = g_record.calls;
+    SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(w.paint.hover, nullptr) << row.name;
+    EXPECT_FALSE(w.paint.tracking) << row.name;
+    const bool kept = row.look == kOpaqueBlue;
+    EXPECT_EQ(g_record.calls, before + (kept ? 0 : 1)) << row.name << ": redrawn when it changed";
+    EXPECT_EQ(g_record.At(30, 30), row.look) << row.name;
+    EXPECT_EQ(w.paint.mouseX, kept ? 30 : -1) << row.name;
+    EXPECT_EQ(w.paint.mouseY, kept ? 30 : -1) << row.name;
+    DestroyWindow(hwnd);
+  }
+}
+
+// The drop shadow hands its own outlines over and follows its window: moved
+// only when the window moves, moved and drawn anew when it is resized.
+TEST_F(LayeredTest, TheShadowFollowsItsWindowAndHandsItsOutlinesOver) {
+  RecordingWindow w;
+  HWND hwnd = Open(w, 200, 100, 100, 100);
+  ASSERT_TRUE(hwnd);
+  w.shadow = std::make_unique<CShadowCtrl>();
+  HWND shadow = w.shadow->CreatePopup(0, 0);
+  ASSERT_TRUE(shadow);
+  ASSERT_NE(w.shadow->updateLayeredWindow, nullptr) << "resolved at creation";
+  w.shadow->updateLayeredWindow = &RecordingUpdate;
+  const auto shadowRect = [shadow] {
+    RECT r = {};
+    GetWindowRect(shadow, &r);
+    return r;
+  };
+  struct Row {
+    const char* name;
+    RECT to;  // left, top, width, height
+    bool drawn;
+  } rows[] = {{"resized", {100, 100, 300, 150}, true},
+              {"moved", {150, 120, 300, 150}, false},
+              {"resized smaller", {150, 120, 120, 80}, true}};
+  for (const Row& row : rows) {
+    const int before = g_record.calls;
+    MoveWindow(hwnd, row.to.left, row.to.top, row.to.right, row.to.bottom, FALSE);
+    const RECT s = shadowRect();
+    EXPECT_EQ(s.left, row.to.left - 6) << row.name;
+    EXPECT_EQ(s.top, row.to.top - 6) << row.name;
+    EXPECT_EQ(s.right - s.left, row.to.right + 12) << row.name;
+    EXPECT_EQ(s.bottom - s.top, row.to.bottom + 12) << row.name;
+    EXPECT_EQ(g_record.calls > before, row.drawn) << row.name;
+    EXPECT_EQ(g_record.width, row.to.right + 12) << row.name;
+    EXPECT_EQ(g_record.height, row.to.bottom + 12) << row.name;
+    // Across the left edge at mid height: the grey deepens in three steps
+    // towards the window, and nothing is drawn under it.
+    const int mid = g_record.height / 2;
+    const struct {
+      int x;
+      int alpha;
+    } edge[] = {{0, 15}, {2, 50}, {5, 100}, {12, 0}, {g_record.width / 2, 0}};
+    for (const auto& e : edge) {
+      EXPECT_NEAR(static_cast<int>(g_record.At(e.x, mid) >> 24), e.alpha, 4)
+          << row.name << " x " << e.x;
+    }
+  }
+  DestroyWindow(hwnd);
+  DestroyWindow(shadow);
+}
+
 // What a hover change on the launcher costs against one system update of a
 // ready picture. A timing on shared cores, so it is bench/run's measure and
 // stays out of the suite.

@@ -280,36 +280,74 @@ TEST_F(MouseStateTest, AddingAnIdAgainReplacesAndRemovingTheHoveredButtonClearsH
   DestroyWindow(hwnd);
 }
 
-// A press hook that answers false keeps the press from going on: the window
-// takes no mouse capture, left or right.
-TEST_F(MouseStateTest, PressHooksThatAnswerFalseStopTheCapture) {
+// A hook that answers false stops the container there: the message counts
+// as handled, and a press takes no mouse capture, left or right.
+TEST_F(MouseStateTest, HooksThatAnswerFalseStopTheDefaultAction) {
   struct Row {
     const char* name;
-    UINT press;
+    CImagePaint::ButtonHook CImagePaint::*hook;
+    UINT press;  // 0: the pointer only moves onto the button
     bool allow;
-  } rows[] = {{"left, allowed", WM_LBUTTONDOWN, true},
-              {"left, refused", WM_LBUTTONDOWN, false},
-              {"right, allowed", WM_RBUTTONDOWN, true},
-              {"right, refused", WM_RBUTTONDOWN, false}};
+  } rows[] = {{"hover, allowed", &CImagePaint::onButtonHover, 0, true},
+              {"hover, refused", &CImagePaint::onButtonHover, 0, false},
+              {"left, allowed", &CImagePaint::onButtonDown, WM_LBUTTONDOWN, true},
+              {"left, refused", &CImagePaint::onButtonDown, WM_LBUTTONDOWN, false},
+              {"right, allowed", &CImagePaint::onButtonRightDown, WM_RBUTTONDOWN, true},
+              {"right, refused", &CImagePaint::onButtonRightDown, WM_RBUTTONDOWN, false}};
   for (const Row& row : rows) {
     RecordingWindow w;
     HWND hwnd = Open(w, 400, 300);
     ASSERT_TRUE(hwnd);
     w.paint.AddButton(5, kRed, 0, 0, 0, Rect(100, 100, 150, 150));
     int asked = 0;
-    const auto hook = [&](CImageButton*) {
+    w.paint.*row.hook = [&](CImageButton*) {
       ++asked;
       return row.allow;
     };
-    w.paint.onButtonDown = hook;
-    w.paint.onButtonRightDown = hook;
-    Play(hwnd, {{kMove, 120, 120}, {row.press, 120, 120}});
+    const LRESULT moved = SendMessageW(hwnd, kMove, 0, Point(120, 120));
+    const LRESULT last = row.press ? SendMessageW(hwnd, row.press, 0, Point(120, 120)) : moved;
     EXPECT_EQ(asked, 1) << row.name;
-    EXPECT_EQ(w.paint.captured, row.allow) << row.name;
-    EXPECT_EQ(GetCapture() == hwnd, row.allow) << row.name;
+    EXPECT_EQ(last, row.allow ? 0 : 1) << row.name << ": handled only when stopped";
+    EXPECT_EQ(w.paint.captured, row.press && row.allow) << row.name;
+    EXPECT_EQ(GetCapture() == hwnd, row.press && row.allow) << row.name;
     ReleaseCapture();
     DestroyWindow(hwnd);
   }
+}
+
+// Typed by the system, not posted: the second press of a double click only
+// becomes WM_LBUTTONDBLCLK when the window class asks for it. The caption
+// rectangle lies elsewhere, so the first press starts no drag, and the
+// double click still counts in the band at the top.
+TEST_F(MouseStateTest, ARealDoubleClickInTheBandTogglesMaximize) {
+  RecordingWindow w;
+  HWND hwnd = Open(w, 400, 300, 100, 100, WS_POPUP | WS_VISIBLE);
+  ASSERT_TRUE(hwnd);
+  w.paint.AddButton(CImagePaint::kMaximizeId, kRed, 0, 0, 0, Rect(300, 0, 325, 25));
+  w.paint.AddButton(CImagePaint::kRestoreId, kRed, 0, 0, 0, Rect(300, 0, 325, 25))->visible = false;
+  w.paint.captionDrag = true;
+  w.paint.captionRect = Rect(0, 200, 400, 300);
+  SetForegroundWindow(hwnd);
+  const auto doubleClick = [] {
+    INPUT clicks[4] = {};
+    const DWORD flags[4] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN,
+                            MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 4; ++i) {
+      clicks[i].type = INPUT_MOUSE;
+      clicks[i].mi.dwFlags = flags[i];
+    }
+    SendInput(4, clicks, sizeof(INPUT));
+  };
+  SetCursorPos(300, 120);
+  testsupport::PumpFor(100);
+  doubleClick();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return IsZoomed(hwnd) != FALSE; }, 3000));
+  // Maximized, the window's top-left is the screen's.
+  SetCursorPos(200, 20);
+  testsupport::PumpFor(100);
+  doubleClick();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsZoomed(hwnd); }, 3000));
+  DestroyWindow(hwnd);
 }
 
 }  // namespace

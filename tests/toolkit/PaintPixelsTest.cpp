@@ -140,4 +140,29 @@ TEST_F(PaintPixelsTest, PaintDrawsAndCopiesOnlyWhatMeetsTheUpdateRectangle) {
   DestroyWindow(hwnd);
 }
 
+// The system never clears the window between frames: the erase message is
+// answered as handled, and the picture is drawn for it only once per size.
+TEST_F(PaintPixelsTest, EraseIsHandledAndPaintsOncePerSize) {
+  RecordingWindow window;
+  HWND hwnd = Open(window, 200, 100);
+  ASSERT_TRUE(hwnd);
+  int paints = 0;
+  window.paint.onPaintOverlay = [&paints](Gdiplus::Graphics&) { ++paints; };
+  struct Row {
+    const char* name;
+    int width, height;
+    int paints;
+  } rows[] = {{"first erase", 200, 100, 1}, {"same size", 200, 100, 1},
+              {"wider", 300, 100, 2},       {"same again", 300, 100, 2},
+              {"taller", 300, 120, 3},      {"back to the first size", 200, 100, 4}};
+  for (const Row& row : rows) {
+    SetWindowPos(hwnd, nullptr, 0, 0, row.width, row.height, SWP_NOMOVE | SWP_NOZORDER);
+    HDC dc = GetDC(hwnd);
+    EXPECT_NE(SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 0) << row.name;
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(paints, row.paints) << row.name;
+  }
+  DestroyWindow(hwnd);
+}
+
 }  // namespace

@@ -7,6 +7,11 @@ namespace fixtures {
 
 inline constexpr wchar_t kUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Valdris3";
+// Where the system looks for the marker, written out here rather than taken
+// from the uninstaller so that a wrong path in it shows.
+inline constexpr wchar_t kCompatibilityKey[] =
+    L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility "
+    L"Assistant\\Persisted";
 
 [[nodiscard]] bool KeyExists(const wchar_t* subKey);
 

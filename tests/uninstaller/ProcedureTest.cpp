@@ -90,12 +90,12 @@ TEST(ConfirmCloseGame, AsksOnlyWhenTheClientRuns) {
 }
 
 TEST(MarkCompatibilityPersisted, WritesTheOwnPathOnlyIntoAnExistingKey) {
-  RegDeleteTreeW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey);
+  RegDeleteTreeW(HKEY_CURRENT_USER, fixtures::kCompatibilityKey);
   EXPECT_FALSE(MarkCompatibilityPersisted());
-  EXPECT_FALSE(KeyExists(uninstall::kCompatibilityKey));
+  EXPECT_FALSE(KeyExists(fixtures::kCompatibilityKey));
 
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, 0, nullptr, 0,
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, fixtures::kCompatibilityKey, 0, nullptr, 0,
                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
@@ -103,7 +103,7 @@ TEST(MarkCompatibilityPersisted, WritesTheOwnPathOnlyIntoAnExistingKey) {
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   DWORD value = 0, size = sizeof value, type = 0;
-  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, self, RRF_RT_ANY, &type,
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, fixtures::kCompatibilityKey, self, RRF_RT_ANY, &type,
                          &value, &size),
             ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
@@ -307,6 +307,31 @@ TEST_F(UninstallRun, RemovesTheInstallationAndReportsOnce) {
     CheckBatchRemovesTheRest();
     client_.reset();
   }
+}
+
+// A client that is back each time it is ended (a watchdog restarting it) is
+// ended three times, each attempt followed by a pause in which the new one
+// comes up; the fourth is left running and the uninstall goes on.
+TEST_F(UninstallRun, EndsARunningClientAtMostThreeTimes) {
+  Prepare(L"Valdris3 restarted client", nullptr, false);
+  std::vector<std::unique_ptr<fixtures::StandInClient>> clients;
+  clients.push_back(std::make_unique<fixtures::StandInClient>(L"Valdris3", false));
+  ASSERT_TRUE(clients.back()->Window());
+  std::atomic<bool> stop{false};
+  std::thread watchdog([&] {
+    while (!stop && clients.size() < 6) {
+      if (clients.back()->Ended(20))
+        clients.push_back(std::make_unique<fixtures::StandInClient>(L"Valdris3", false));
+    }
+  });
+  RunWorker();
+  stop = true;
+  watchdog.join();
+  ASSERT_EQ(clients.size(), 4u) << "clients started";
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(clients[i]->Ended(0)) << i;
+  EXPECT_FALSE(clients[3]->Ended(0)) << "a fourth attempt";
+  EXPECT_EQ(progress_, (std::vector<int>{10, 15, 20, 40, 50, 60, 70, 80, 100}));
+  EXPECT_FALSE(PathExists(install_ + L"\\vd.exe"));
 }
 
 // An installation whose client never reached the server (offline since it

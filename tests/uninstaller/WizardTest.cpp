@@ -10,6 +10,7 @@
 
 #include "ProcessWindows.h"
 #include "BatchText.h"
+#include "ClientProcess.h"
 #include "InstalledGame.h"
 #include "MessageBoxAnswer.h"
 #include "PrefixFixtures.h"
@@ -32,7 +33,7 @@ using fixtures::kContinue;
 
 bool CompatibilityMarked(const std::wstring& program) {
   DWORD value = 0, size = sizeof value;
-  return RegGetValueW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, program.c_str(),
+  return RegGetValueW(HKEY_CURRENT_USER, fixtures::kCompatibilityKey, program.c_str(),
                       RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS &&
          value == 1;
 }
@@ -43,7 +44,7 @@ class Wizard : public ::testing::Test {
  protected:
   void SetUp() override {
     HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+    RegCreateKeyExW(HKEY_CURRENT_USER, fixtures::kCompatibilityKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                     nullptr, &key, nullptr);
     RegCloseKey(key);
     ASSERT_TRUE(service_.Start(testsupport::ConfiguredStatsPort()))
@@ -174,6 +175,30 @@ TEST_F(Wizard, AnsweringNoKeepsTheQuestionView) {
   Click(wizard_, kClose);
   EXPECT_TRUE(Ended(10000));
   EXPECT_TRUE(game_.Untouched());
+}
+
+// The real client, started from the installation as a player starts it:
+// "Yes" ends it hard (it sends no report of its own end) before the files go.
+TEST_F(Wizard, AnsweringYesEndsTheRealRunningClient) {
+  ASSERT_TRUE(CopyFileW(BuiltClient().c_str(), (game_.folder + L"\\vd.exe").c_str(), FALSE));
+  ClientProcess client;
+  ASSERT_TRUE(client.Start(game_.folder + L"\\vd.exe", game_.folder));
+  ASSERT_NE(client.WaitForFrame(20000), nullptr) << "the client's frame";
+  {
+    fixtures::MessageBoxAnswer answer(processId_, IDYES);
+    Click(wizard_, kContinue);
+    ASSERT_TRUE(answer.Wait());
+    EXPECT_EQ(answer.shownCaption, L"Valdris3");
+  }
+  ASSERT_TRUE(Ended(20000));
+  UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, client.ProcessId()));
+  ASSERT_TRUE(process);
+  EXPECT_EQ(WaitForSingleObject(process.Get(), 0), WAIT_OBJECT_0) << "the client still runs";
+  EXPECT_EQ(client.ExitCode(), 0u);
+  const auto reports = service_.Reports();
+  ASSERT_EQ(reports.size(), 1u) << "the uninstall only, no close report of the client";
+  EXPECT_EQ(reports[0].action, "uninstall");
+  EXPECT_FALSE(PathExists(game_.folder + L"\\vd.exe"));
 }
 
 struct LeaveCase {
