@@ -109,10 +109,8 @@ LRESULT CMyHtml::MessageHook(UINT message, WPARAM wParam, LPARAM) {
 }
 
 void CMyHtml::OnCreate(CREATESTRUCTW*) {
+  // No before-navigate hook: every navigation proceeds.
   if (!site_.CreateBrowser(GetHwnd())) return;
-  site_.onBeforeNavigate = [this](IDispatch* frame, const wchar_t* url, VARIANT_BOOL*& cancel) {
-    OnBeforeNavigate(frame, url, cancel);
-  };
   // COM objects go on the thread that made them: the browser thread releases
   // the control as its last act, before this object is destroyed elsewhere.
   if (auto* app = dynamic_cast<CHtmlAppManager*>(GetApp())) {
@@ -124,9 +122,6 @@ void CMyHtml::OnCreate(CREATESTRUCTW*) {
     });
   }
 }
-
-// Every navigation proceeds.
-void CMyHtml::OnBeforeNavigate(IDispatch*, const wchar_t*, VARIANT_BOOL*&) {}
 
 void CMyHtml::OnDestroy() { site_.ClearActivated(); }
 

@@ -70,7 +70,6 @@ class CMyHtml : public CWindowCtrl, public CHtmlCommandTarget {
 
   [[nodiscard]] bool OnBrowserThread() const;
   void PostToBrowserThread(HtmlCommand command) const;
-  void OnBeforeNavigate(IDispatch* frame, const wchar_t* url, VARIANT_BOOL*& cancel);
 
   std::atomic<bool> gameMode_{false};
   CWebBrowser site_;

@@ -1,6 +1,7 @@
 #include "CloseMsgWnd.h"
 
 #include "FrameGeometry.h"
+#include "WindowStyles.h"
 #include "client_resources.h"
 
 CloseMsgWnd::CloseMsgWnd() { SetClassName(L"korvanbrasko"); }
@@ -20,8 +21,7 @@ int CloseMsgWnd::AskClose(HWND owner) {
   if (owner) GetWindowRect(owner, &r);
   const int x = (r.right - minTrackWidth - r.left) / 2 + r.left;
   const int y = (r.bottom - minTrackHeight - r.top) / 2 + r.top;
-  constexpr DWORD kStyle = 0x92030000;  // popup, visible, clip children, min and max box
-  if (!Create(0, nullptr, L"", kStyle, x, y, minTrackWidth, minTrackHeight, owner)) {
+  if (!Create(0, nullptr, L"", kSkinnedPopupStyle, x, y, minTrackWidth, minTrackHeight, owner)) {
     return kResultCancel;
   }
   static_cast<void>(RunModalLoop());
@@ -48,8 +48,6 @@ void CloseMsgWnd::OnCreate(CREATESTRUCTW*) {
 
 bool CloseMsgWnd::OnButtonClick(CImageButton* button) {
   if (button->id != kYesId && button->id != kNoId) return true;
-  result = button->id == kYesId ? kResultOk : kResultCancel;
-  modalRunning = false;
-  DestroyWindow(GetHwnd());
+  EndModal(button->id == kYesId ? kResultOk : kResultCancel);
   return false;
 }

@@ -5,12 +5,11 @@
 #include "LinkTable.h"
 #include "OpenLink.h"
 #include "RoundRectPath.h"
+#include "WindowStyles.h"
 #include "client_resources.h"
 
 namespace {
 
-constexpr LONG_PTR kStyleMask = static_cast<LONG_PTR>(0xFF3FFFFF);  // without WS_CAPTION
-constexpr LONG_PTR kStyleAdded = 0x02010100;
 constexpr int kLauncherCloseId = 1002;
 constexpr int kLauncherPictureId = 1007;
 
@@ -39,8 +38,7 @@ LRESULT CFrameBack::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
     paint.AttachWindow(hwnd);
     paint.onButtonClick = [this](CImageButton* b) { return OnLauncherButton(b); };
     paint.onPaintOverlay = [this](Gdiplus::Graphics& g) { PaintBorder(g); };
-    SetWindowLongPtrW(hwnd, GWL_STYLE,
-                      (GetWindowLongPtrW(hwnd, GWL_STYLE) & kStyleMask) | kStyleAdded);
+    ApplySkinnedStyle(hwnd);
   }
   return paint.HandleMessage(message, wParam, lParam) ? 1 : 0;
 }

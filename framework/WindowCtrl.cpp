@@ -50,7 +50,7 @@ INT_PTR CWindowCtrl::DoModal(const wchar_t* templateName, HWND parent) {
   if (app && !(existing && IsWindow(existing)) && RegisterWindowClass(className_)) {
     app_ = app;
     dialogResult_ = DialogBoxParamW(GetModuleHandleW(nullptr), templateName, parent,
-                                    reinterpret_cast<DLGPROC>(&SharedWindowProc), 0);
+                                    &SharedDialogProc, reinterpret_cast<LPARAM>(this));
   }
   return dialogResult_;
 }
@@ -63,7 +63,16 @@ void CWindowCtrl::Bind(HWND hwnd, CAppManager* app) {
 }
 
 LRESULT CWindowCtrl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (LRESULT r = MessageHook(message, wParam, lParam)) return r;
+  LRESULT result = 0;
+  if (HandleMessage(message, wParam, lParam, &result)) return result;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool CWindowCtrl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (LRESULT r = MessageHook(message, wParam, lParam)) {
+    *result = r;
+    return true;
+  }
   switch (message) {
     case WM_CREATE:
       OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
@@ -90,14 +99,16 @@ LRESULT CWindowCtrl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
       break;
     case WM_NCHITTEST:
-      return OnNcHitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      *result = OnNcHitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return true;
     case WM_TIMER:
       OnTimer(wParam);
-      return 1;
+      *result = 1;
+      return true;
     default:
       break;
   }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+  return false;
 }
 
 void CWindowCtrl::ShowIfWindow(int showCommand) {

@@ -40,6 +40,9 @@ class CWindowCtrl {
   // hwnd is the message's own window: the handle field is already clear at
   // WM_NCDESTROY, yet DefWindowProcW must still see the window.
   LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // The handlers alone; true when *result is the answer and the system's
+  // default handling must not run.
+  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   void ShowIfWindow(int showCommand);
   void MoveToRect(const RECT& rect);
   void GetWindowRectIfWindow(RECT* rect) const;

@@ -79,6 +79,16 @@ FontPtr MakeFaceFont(const wchar_t* face, float points) {
   return FontPtr(new Gdiplus::Font(face, points, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint));
 }
 
+FontPtr MakeFaceOrSansSerifFont(const wchar_t* face, float points) {
+  WCHAR generic[LF_FACESIZE] = {};
+  if (!FamilyExists(face)) {
+    // Looked up once: a failing lookup walks every installed font.
+    if (!GenericSansSerifName(generic) || !FamilyExists(generic)) return MakeChosenFont(points);
+    face = generic;
+  }
+  return FontPtr(new Gdiplus::Font(face, points, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint));
+}
+
 void SetupCaptionFormat(Gdiplus::StringFormat& format, int align) {
   format.SetAlignment(static_cast<Gdiplus::StringAlignment>(align));
   format.SetLineAlignment(Gdiplus::StringAlignmentCenter);

@@ -23,6 +23,10 @@ class LazyDefaultFont {
 };
 // A regular face of that size, or the elements' face when it is not installed.
 [[nodiscard]] FontPtr MakeFaceFont(const wchar_t* face, float points);
+// The same, but a missing face gives way to GDI+'s generic sans-serif family
+// first, as a GDI+ font of a missing family does; the elements' face only
+// where that family is missing too.
+[[nodiscard]] FontPtr MakeFaceOrSansSerifFont(const wchar_t* face, float points);
 
 // Centred vertically, ellipsis at a word; align 0 near, 1 centre, 2 far.
 void SetupCaptionFormat(Gdiplus::StringFormat& format, int align);

@@ -6,13 +6,7 @@
 
 #include "Geometry.h"
 #include "HitTest.h"
-
-namespace {
-
-constexpr LONG_PTR kStyleMask = static_cast<LONG_PTR>(0xFF3FFFFF);
-constexpr LONG_PTR kStyleAdded = 0x02010100;
-
-}  // namespace
+#include "WindowStyles.h"
 
 CImageCtrl::CImageCtrl() { SetClassName(L"ImageCtrl"); }
 
@@ -49,8 +43,7 @@ LRESULT CImageCtrl::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE:
       paint.AttachWindow(hwnd);
       BindHooks();
-      SetWindowLongPtrW(hwnd, GWL_STYLE,
-                        (GetWindowLongPtrW(hwnd, GWL_STYLE) & kStyleMask) | kStyleAdded);
+      ApplySkinnedStyle(hwnd);
       break;
     case WM_DESTROY:
       if (shadow && shadow->GetHwnd()) {

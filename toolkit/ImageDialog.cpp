@@ -2,12 +2,7 @@
 
 #include "AppManager.h"
 #include "Geometry.h"
-
-namespace {
-
-constexpr DWORD kDialogStyle = 0x92030000;  // popup, visible, clip children, min and max box
-
-}  // namespace
+#include "WindowStyles.h"
 
 CImageDialog::CImageDialog() { SetClassName(L"ImageDialog"); }
 
@@ -32,12 +27,18 @@ int CImageDialog::ShowModal() {
     (void)shadow->CreatePopup(place.left, place.top);
   }
   // Owned by its shadow, the dialog keeps the shadow just below it.
-  if (!Create(WS_EX_APPWINDOW, nullptr, nullptr, kDialogStyle, place.left, place.top, place.Width(),
-              place.Height(), shadow->GetHwnd())) {
+  if (!Create(WS_EX_APPWINDOW, nullptr, nullptr, kSkinnedPopupStyle, place.left, place.top,
+              place.Width(), place.Height(), shadow->GetHwnd())) {
     return -1;
   }
   RunModalLoop();
   return result;
+}
+
+void CImageDialog::EndModal(int dialogResult) {
+  result = dialogResult;
+  modalRunning = false;
+  DestroyWindow(GetHwnd());
 }
 
 bool CImageDialog::RunModalLoop() {

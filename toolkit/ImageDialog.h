@@ -17,6 +17,8 @@ class CImageDialog : public CImageCtrl {
   int ShowModal();
   // False on a thread other than the owning application's, or when already running.
   bool RunModalLoop();
+  // Stores dialogResult, ends the modal loop and closes the window.
+  void EndModal(int dialogResult);
 
   bool modalRunning = false;
   int result = kResultCancel;

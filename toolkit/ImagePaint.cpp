@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "LayoutRules.h"
+#include "PaintOffscreen.h"
 #include "SanDC.h"
 
 namespace {
@@ -79,7 +80,7 @@ void CImagePaint::Clear() {
   hwnd = nullptr;
   backgroundBrush.reset();
   layered = false;
-  shownHwnd_ = nullptr;
+  shown_ = {};
   backgroundCache_.reset();
   backgroundKey_.clear();
 }
@@ -132,12 +133,8 @@ void CImagePaint::Paint() {
   if (!hwnd) return;
   RECT dirty = {};
   GetUpdateRect(hwnd, &dirty, FALSE);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  RECT client = {};
-  GetClientRect(hwnd, &client);
-  if (dc) PaintTo(dc, client, dirty);
-  EndPaint(hwnd, &ps);
+  PaintOffscreen(
+      hwnd, [this, &dirty](HDC dc, const RECT& client) { RenderTo(dc, client, &dirty); }, &dirty);
 }
 
 bool CImagePaint::BackgroundKey(int width, int height, std::vector<std::uintptr_t>* key) const {
@@ -230,30 +227,7 @@ void CImagePaint::UpdateLayered() {
   DibSurface frame(windowDc.Get(), width, height);
   if (!frame.Valid()) return;
   RenderLayered(frame);
-  // Under Wine one hand-over of a launcher-sized picture costs about 10 ms,
-  // and creating, showing and hovering ask for several equal ones in a row.
-  const std::uint64_t hash = frame.Hash();
-  if (shownHwnd_ == hwnd && shownAlpha_ == alpha && shownWidth_ == width &&
-      shownHeight_ == height && shownHash_ == hash) {
-    return;
-  }
-  RECT window = {};
-  GetWindowRect(hwnd, &window);
-  POINT destination = {window.left, window.top};
-  SIZE size = {width, height};
-  POINT source = {0, 0};
-  BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-  WindowDc screen(nullptr);
-  if (updateLayeredWindow(hwnd, screen.Get(), &destination, &size, frame.Dc(), &source, 0, &blend,
-                          ULW_ALPHA)) {
-    shownHwnd_ = hwnd;
-    shownAlpha_ = alpha;
-    shownWidth_ = width;
-    shownHeight_ = height;
-    shownHash_ = hash;
-  } else {
-    shownHwnd_ = nullptr;
-  }
+  PresentLayered(hwnd, frame, alpha, updateLayeredWindow, shown_);
 }
 
 void CImagePaint::EnableLayered() {
@@ -261,10 +235,6 @@ void CImagePaint::EnableLayered() {
   fillBackground = false;
   layered = true;
   alpha = 255;
-  if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
-    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-    updateLayeredWindow = reinterpret_cast<UpdateLayeredWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "UpdateLayeredWindow")));
-  }
+  updateLayeredWindow = MakeLayered(hwnd);
   UpdateLayered();
 }

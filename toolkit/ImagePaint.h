@@ -9,9 +9,7 @@
 #include "ImageButton.h"
 #include "ImageProgressbar.h"
 #include "ImageStatic.h"
-
-using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
-                                            BLENDFUNCTION*, DWORD);
+#include "LayeredWindow.h"
 
 // The painter and element container embedded in every skinned window: owns
 // the statics, buttons and progress bars, draws them off-screen (or into a
@@ -123,13 +121,9 @@ class CImagePaint {
   [[nodiscard]] bool OnRightUp();
   void OnMouseLeave();
 
-  // What was last handed to the system, by its pixels' hash: a picture equal
-  // to it is not handed over again, and no copy of it is kept.
-  std::uint64_t shownHash_ = 0;
-  int shownWidth_ = 0;
-  int shownHeight_ = 0;
-  HWND shownHwnd_ = nullptr;
-  BYTE shownAlpha_ = 0;
+  // What was last handed to the system: a picture equal to it is not handed
+  // over again, and no copy of it is kept.
+  LayeredShown shown_;
   // The background, onPaintBackground and the statics rendered once and
   // reused while their key stays the same.
   std::unique_ptr<DibSurface> backgroundCache_;

@@ -6,7 +6,7 @@
 
 #include "DrawingStyle.h"
 #include "ListRules.h"
-#include "SanDC.h"
+#include "PaintOffscreen.h"
 
 namespace {
 
@@ -110,7 +110,6 @@ void CImagePaintEx::Clear() {
   selected = nullptr;
   tracking = false;
   hwnd = nullptr;
-  layered = false;
 }
 
 void CImagePaintEx::RenderTo(HDC dc, const RECT& client) {
@@ -135,46 +134,11 @@ void CImagePaintEx::Paint() {
   if (!hwnd) return;
   RECT dirty = {};
   if (!GetUpdateRect(hwnd, &dirty, FALSE)) return;
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  RECT client = {};
-  GetClientRect(hwnd, &client);
-  if (dc) {
-    CSanDC offscreen(dc, client, nullptr);
-    RenderTo(offscreen.MemDC(), client);
-  }
-  EndPaint(hwnd, &ps);
-}
-
-void CImagePaintEx::UpdateLayered() {
-  if (!hwnd) return;
-  if (!updateLayeredWindow) {
-    if (onLayeredFallback) onLayeredFallback();
-    return;
-  }
-  RECT client = {};
-  GetClientRect(hwnd, &client);
-  WindowDc windowDc(hwnd);
-  DibSurface frame(windowDc.Get(), client.right, client.bottom);
-  if (!frame.Valid()) return;
-  RenderTo(frame.Dc(), client);
-  RECT window = {};
-  GetWindowRect(hwnd, &window);
-  POINT destination = {window.left, window.top};
-  SIZE size = {client.right, client.bottom};
-  POINT source = {0, 0};
-  BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-  WindowDc screen(nullptr);
-  updateLayeredWindow(hwnd, screen.Get(), &destination, &size, frame.Dc(), &source, 0, &blend,
-                      ULW_ALPHA);
+  PaintOffscreen(hwnd, [this](HDC dc, const RECT& client) { RenderTo(dc, client); });
 }
 
 void CImagePaintEx::Redraw(const RECT& rect) {
-  if (layered) {
-    UpdateLayered();
-  } else if (hwnd) {
-    InvalidateRect(hwnd, &rect, TRUE);
-  }
+  if (hwnd) InvalidateRect(hwnd, &rect, TRUE);
 }
 
 CImageItem* CImagePaintEx::RowAt(int x, int y) const {

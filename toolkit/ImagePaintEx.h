@@ -40,12 +40,10 @@ class CImagePaintEx {
   // The picture of the list on any DC (the window's off-screen bitmap, a test's DIB).
   void RenderTo(HDC dc, const RECT& client);
 
-  UpdateLayeredWindowFn updateLayeredWindow = nullptr;
   ItemHook onItemClick;
   // Fires for a second click on the selected row within 500 ms.
   ItemHook onItemDoubleClick;
   std::function<void(RECT*)> onResize;
-  std::function<void()> onLayeredFallback;
   int itemHeight = kDefaultItemHeight;
   bool tracking = false;
   CImageItem* hover = nullptr;
@@ -63,13 +61,10 @@ class CImagePaintEx {
   int mouseX = -1;
   int mouseY = 0;
   HWND hwnd = nullptr;
-  bool layered = false;
-  BYTE alpha = 255;
 
  private:
   void Redraw(const RECT& rect);
   void Paint();
-  void UpdateLayered();
   [[nodiscard]] CImageItem* RowAt(int x, int y) const;
   void OnMouseMove();
   void OnLeftUp();

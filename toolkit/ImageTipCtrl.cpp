@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "DrawingStyle.h"
-#include "SanDC.h"
+#include "PaintOffscreen.h"
 
 namespace {
 
@@ -104,14 +104,5 @@ void CImageTipCtrl::RenderTo(HDC dc, const RECT& c) {
 }
 
 void CImageTipCtrl::Paint() {
-  HWND hwnd = GetHwnd();
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  RECT client = {};
-  GetClientRect(hwnd, &client);
-  if (dc) {
-    CSanDC offscreen(dc, client, nullptr);
-    RenderTo(offscreen.MemDC(), client);
-  }
-  EndPaint(hwnd, &ps);
+  PaintOffscreen(GetHwnd(), [this](HDC dc, const RECT& client) { RenderTo(dc, client); });
 }

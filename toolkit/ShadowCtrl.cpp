@@ -22,14 +22,11 @@ void CShadowCtrl::OnCreate(CREATESTRUCTW*) {
   ex = (ex & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW;
   SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex);
   MakePens();
-  if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
-    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-    updateLayeredWindow = reinterpret_cast<UpdateLayeredWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "UpdateLayeredWindow")));
-  }
+  updateLayeredWindow = MakeLayered(hwnd);
 }
 
 void CShadowCtrl::OnDestroy() {
+  shown_ = {};
   outerPen.reset();
   middlePen.reset();
   innerPen.reset();
@@ -78,13 +75,5 @@ void CShadowCtrl::Update(BYTE constantAlpha) {
   DibSurface surface(windowDc.Get(), client.right, client.bottom);
   if (!surface.Valid()) return;
   Render(surface);
-  RECT window = {};
-  GetWindowRect(hwnd, &window);
-  POINT destination = {window.left, window.top};
-  SIZE size = {client.right, client.bottom};
-  POINT source = {0, 0};
-  BLENDFUNCTION blend = {AC_SRC_OVER, 0, constantAlpha, AC_SRC_ALPHA};
-  WindowDc screen(nullptr);
-  updateLayeredWindow(hwnd, screen.Get(), &destination, &size, surface.Dc(), &source, 0, &blend,
-                      ULW_ALPHA);
+  PresentLayered(hwnd, surface, constantAlpha, updateLayeredWindow, shown_);
 }

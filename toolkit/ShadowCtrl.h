@@ -3,6 +3,7 @@
 #include "GdiplusOwners.h"
 #include "Win32Owners.h"
 #include "ImagePaint.h"
+#include "LayeredWindow.h"
 #include "WindowCtrl.h"
 
 // A layered popup drawing a soft grey outline around another window; placed
@@ -35,4 +36,6 @@ class CShadowCtrl : public CWindowCtrl {
 
  private:
   void MakePens();
+
+  LayeredShown shown_;
 };

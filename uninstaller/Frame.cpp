@@ -15,42 +15,13 @@ namespace {
 
 constexpr wchar_t kTitleFontFamily[] = L"\x5FAE\x8F6F\x96C5\x9ED1";
 constexpr float kTitleFontPoints = 11.0f;
+// The wizard's result is the same however it ends.
+constexpr int kWizardEnded = 1;
 constexpr wchar_t kKeepDataLabel[] =
     L"\x4FDD\x7559\x7528\x6237\x4FE1\x606F\x548C\x76F8\x5173\x6570\x636E";
 // "The uninstall could not start, please try again later."
 constexpr wchar_t kNotStarted[] =
     L"\x5378\x8F7D\x65E0\x6CD5\x542F\x52A8,\x8BF7\x7A0D\x540E\x518D\x8BD5\x3002";
-
-// GDI+'s generic sans-serif face by name: the header's GenericSansSerif()
-// is not reliable on every GDI+.
-bool GenericSansSerifName(WCHAR (&name)[LF_FACESIZE]) {
-  Gdiplus::GpFontFamily* family = nullptr;
-  if (Gdiplus::DllExports::GdipGetGenericFontFamilySansSerif(&family) != Gdiplus::Ok) return false;
-  const bool named =
-      Gdiplus::DllExports::GdipGetFamilyName(family, name, LANG_NEUTRAL) == Gdiplus::Ok;
-  Gdiplus::DllExports::GdipDeleteFontFamily(family);
-  return named;
-}
-
-FontPtr FontOfFamily(const wchar_t* face) {
-  Gdiplus::FontFamily family(face);
-  if (!family.IsAvailable()) return nullptr;
-  return std::make_unique<Gdiplus::Font>(&family, kTitleFontPoints, Gdiplus::FontStyleRegular,
-                                         Gdiplus::UnitPoint);
-}
-
-FontPtr MakeTitleFont() {
-  if (FontPtr available = FontOfFamily(kTitleFontFamily)) return available;
-  WCHAR face[LF_FACESIZE] = {};
-  if (GenericSansSerifName(face))
-    if (FontPtr generic = FontOfFamily(face)) return generic;
-  // Systems without the generic face (Wine without its fonts): the face the
-  // elements' own font found.
-  Gdiplus::FontFamily family;
-  MakeDefaultFont()->GetFamily(&family);
-  return std::make_unique<Gdiplus::Font>(&family, kTitleFontPoints, Gdiplus::FontStyleRegular,
-                                         Gdiplus::UnitPoint);
-}
 
 }  // namespace
 
@@ -60,7 +31,7 @@ CFrame::~CFrame() {
 
 void CFrame::OnCreate(CREATESTRUCTW*) {
   static_cast<void>(MarkCompatibilityPersisted());
-  titleFont_ = MakeTitleFont();
+  titleFont_ = MakeFaceOrSansSerifFont(kTitleFontFamily, kTitleFontPoints);
   LoadIconResource(true, 48);
   LoadIconResource(false, 32);
   const std::wstring title = std::wstring(uninstall::kGameTitle) + L"\x5378\x8F7D\x5411\x5BFC";
@@ -119,9 +90,7 @@ bool CFrame::OnButtonClick(CImageButton* button) {
     case wizard::kContinueId:
       return Continue();
     case wizard::kCancelId:
-      result = 1;
-      modalRunning = false;
-      DestroyWindow(GetHwnd());
+      EndModal(kWizardEnded);
       return false;
     default:
       return true;
@@ -170,9 +139,7 @@ void CFrame::ShowProgress(LPARAM percent) {
 }
 
 void CFrame::Finish() {
-  result = 1;
-  modalRunning = false;
-  DestroyWindow(GetHwnd());
+  EndModal(kWizardEnded);
   HandOverToBatch(plan_);
 }
 

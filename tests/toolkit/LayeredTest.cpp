@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "ShadowCtrl.h"
 #include "SkinImage.h"
 #include "ToolkitTestSupport.h"
 #include "client_resources.h"
@@ -129,6 +130,40 @@ TEST_F(LayeredTest, WithoutTheSystemFunctionTheFallbackRuns) {
   w.paint.updateLayeredWindow = nullptr;
   w.paint.Redraw(Rect(0, 0, 50, 50));
   EXPECT_EQ(fallbacks, 1);
+  DestroyWindow(hwnd);
+}
+
+// The shadow hands over only a picture that differs from the one it shows.
+TEST_F(LayeredTest, TheShadowHandsOverOnlyAChangedPicture) {
+  CShadowCtrl shadow;
+  HWND hwnd = shadow.CreatePopup(40, 40);
+  ASSERT_TRUE(hwnd);
+  ASSERT_NE(shadow.updateLayeredWindow, nullptr);
+  shadow.updateLayeredWindow = &RecordingUpdate;
+  const auto resize = [hwnd](int width, int height) {
+    SetWindowPos(hwnd, nullptr, 40, 40, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  resize(120, 80);
+  struct Row {
+    const char* step;
+    std::function<void()> change;
+    BYTE alpha;
+    int calls;
+  } rows[] = {
+      {"first picture", [] {}, 255, 1},
+      {"the same again", [] {}, 255, 1},
+      {"new size", [&] { resize(140, 90); }, 255, 2},
+      {"new colours", [&] { shadow.SetColors(0x20FF0000, 0x40FF0000, 0x80FF0000); }, 255, 3},
+      {"new constant alpha", [] {}, 128, 4},
+      {"the same again", [] {}, 128, 4},
+  };
+  for (const Row& row : rows) {
+    row.change();
+    shadow.Update(row.alpha);
+    EXPECT_EQ(g_record.calls, row.calls) << row.step;
+  }
+  EXPECT_EQ(g_record.width, 140);
+  EXPECT_EQ(g_record.alpha, 128);
   DestroyWindow(hwnd);
 }
 

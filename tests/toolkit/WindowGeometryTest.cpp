@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolkitTestSupport.h"
+#include "WindowStyles.h"
 
 using namespace toolkittest;
 
@@ -117,6 +118,11 @@ TEST_F(WindowGeometryTest, RoundCornersCutTheRestoredWindowOnly) {
   DestroyWindow(hwnd);
 }
 
+// The named styles are the values the skinned windows have always carried.
+static_assert(kSkinnedPopupStyle == 0x92030000);
+static_assert(static_cast<DWORD>(kSkinnedStyleKept) == 0xFF3FFFFF);
+static_assert(kSkinnedStyleAdded == 0x02010100);
+
 TEST_F(WindowGeometryTest, StyleIsChangedAtCreation) {
   RecordingWindow w;
   HWND hwnd = Open(w, 100, 100, 0, 0, WS_POPUP | WS_CAPTION);
@@ -125,6 +131,7 @@ TEST_F(WindowGeometryTest, StyleIsChangedAtCreation) {
   EXPECT_EQ(style & WS_CAPTION, 0);
   EXPECT_EQ(style & WS_CLIPCHILDREN, WS_CLIPCHILDREN);
   EXPECT_EQ(style & WS_MAXIMIZEBOX, WS_MAXIMIZEBOX);
+  EXPECT_EQ(style & kSkinnedStyleClassBit, kSkinnedStyleClassBit);
   EXPECT_EQ(w.paint.hwnd, hwnd);
   DestroyWindow(hwnd);
   EXPECT_EQ(w.paint.hwnd, nullptr);
