@@ -436,6 +436,9 @@ void CFrameGame::ToggleFullScreen() {
                  savedRect_.right - savedRect_.left, savedRect_.bottom - savedRect_.top,
                  SWP_SHOWWINDOW);
     back_.ShowIfWindow(SW_SHOW);
+    // A saved rectangle of the screen's size (a maximized frame where the work
+    // area is the whole screen) brings no WM_SIZE: the page would keep covering the caption.
+    OnSize(0, 0, 0);
   }
 }
 

@@ -29,6 +29,9 @@ function(vd_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock_main vd_warnings)
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE vd_test_support)
+  endif()
   add_test(NAME ${name}
            COMMAND ${name} --gtest_output=xml:${VD_TEST_OUTPUT_ARG}/${name}.xml)
   set_tests_properties(${name} PROPERTIES

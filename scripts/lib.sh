@@ -1,14 +1,18 @@
 # Shared by ./run and ./test: building, Wine, the prefix and the X display.
 # Source it; it expects ROOT to be the repository root.
 
+# Each build is a preset of CMakePresets.json (server/ and tests/fuzz/ are
+# projects of their own, with their own presets).
 BUILD_NATIVE="$ROOT/build/native"
-BUILD_WIN="$ROOT/build/win"      # the 32-bit programs, as shipped
-BUILD_WIN64="$ROOT/build/win64"  # 64-bit twins, where Wine cannot run 32-bit code
+BUILD_WIN="$ROOT/build/win"              # the 32-bit programs and installer, as shipped
+BUILD_WIN_TESTS="$ROOT/build/win-tests"  # the same with the Windows tests
+BUILD_WIN64="$ROOT/build/win64"          # 64-bit twins with the tests, where Wine cannot run 32-bit code
+BUILD_WIN64_RUN="$ROOT/build/win64-run"  # 64-bit twins without the tests, for the demo there
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Some kernels run 64-bit user code only, and Debian's Wine then cannot start
 # a 32-bit program. The same sources are then built for x86_64 and the tests
-# run those; the shipped programs stay 32-bit either way.
+# and the demo run those; the shipped programs stay 32-bit either way.
 choose_wine() {
   local arch=${VD_TEST_ARCH:-}
   if [[ -z "$arch" ]]; then
@@ -18,39 +22,41 @@ choose_wine() {
   if [[ $arch == i686 ]]; then
     WINE_BIN=/usr/lib/wine/wine
     export WINEARCH=win32
-    TEST_BUILD="$BUILD_WIN"
+    TEST_PRESET=win-tests TEST_BUILD="$BUILD_WIN_TESTS"
+    RUN_PRESET=win RUN_BUILD="$BUILD_WIN"
   else
     WINE_BIN=/usr/lib/wine/wine64
     export WINEARCH=win64
-    TEST_BUILD="$BUILD_WIN64"
+    TEST_PRESET=win64-tests TEST_BUILD="$BUILD_WIN64"
+    RUN_PRESET=win64 RUN_BUILD="$BUILD_WIN64_RUN"
   fi
   export WINELOADER=$WINE_BIN
   export VD_WINE=$WINE_BIN
 }
 
-configure_windows() {
-  local dir=$1 arch=$2 tests=$3
-  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-$arch.cmake" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE_BIN" -DVD_BUILD_TESTS="$tests" >/dev/null
+# configure_preset <source folder> <preset> [cmake arguments...]
+configure_preset() {
+  cmake -S "$1" --preset "$2" "${@:3}" >/dev/null
 }
 
-cmake_windows() {
-  configure_windows "$@" && cmake --build "$1" -j "$JOBS"
+# build_preset <source folder> <preset> [cmake --build arguments...]
+# (cmake reads build presets from the working folder only.)
+build_preset() {
+  configure_preset "$1" "$2" && (cd "$1" && cmake --build --preset "$2" -j "$JOBS" "${@:3}")
 }
 
-# The 32-bit programs always; the tests in the build that Wine here can run.
+# The shipped 32-bit programs and the build the tests here run.
 build_windows() {
-  if [[ $TEST_ARCH == i686 ]]; then
-    cmake_windows "$BUILD_WIN" i686 "$1"
-  else
-    cmake_windows "$BUILD_WIN" i686 OFF && cmake_windows "$BUILD_WIN64" x86_64 "$1"
-  fi
+  build_preset "$ROOT" win && build_preset "$ROOT" "$TEST_PRESET"
+}
+
+# The programs the demo runs: never the test build.
+build_run() {
+  build_preset "$ROOT" win && if [[ $RUN_PRESET != win ]]; then build_preset "$ROOT" "$RUN_PRESET"; fi
 }
 
 build_native() {
-  cmake -S "$ROOT" -B "$BUILD_NATIVE" -DCMAKE_BUILD_TYPE=Debug -DVD_SHIPPED_BUILD_DIR="$BUILD_WIN" >/dev/null &&
-    cmake --build "$BUILD_NATIVE" -j "$JOBS"
+  build_preset "$ROOT" native
 }
 
 BUILD_SERVER="$ROOT/build/server"
@@ -58,14 +64,13 @@ BUILD_SERVER="$ROOT/build/server"
 # the Windows end-to-end tests start it from here.
 export VD_STATS_SERVICE="$BUILD_SERVER/vd-stats"
 build_server() {
-  cmake -S "$ROOT/server" -B "$BUILD_SERVER" >/dev/null && cmake --build "$BUILD_SERVER" -j "$JOBS" --target vd-stats
+  build_preset "$ROOT/server" server
 }
 
 BUILD_FUZZ="$ROOT/build/fuzz"
 # The fuzz targets of the platform-free rules: clang's libFuzzer, natively.
 build_fuzz() {
-  CC=clang CXX=clang++ cmake -S "$ROOT/tests/fuzz" -B "$BUILD_FUZZ" >/dev/null &&
-    cmake --build "$BUILD_FUZZ" -j "$JOBS"
+  build_preset "$ROOT/tests/fuzz" fuzz
 }
 
 # A prefix made once: no Gecko/Mono prompts, no crash dialog.

@@ -79,17 +79,29 @@ std::optional<std::int32_t> ReadInt32(const std::string& text, bool* ok) {
   return static_cast<std::int32_t>(v);
 }
 
-// The days a per-day figure covers: the period, up to today.
-std::vector<std::int64_t> DaysShown(const ViewChoice& c, std::int64_t today) {
-  std::vector<std::int64_t> days;
-  for (std::int64_t d = c.filter.firstDay; d <= std::min(c.filter.lastDay, today); ++d)
-    days.push_back(d);
-  return days;
-}
+// The days a per-day figure covers (the period, up to today), their labels
+// and each day's place.
+struct DayAxis {
+  std::vector<std::string> labels;
+  std::map<std::int64_t, std::size_t> index;
 
-struct Series {
-  std::string name;
-  std::vector<double> values;
+  DayAxis(const ViewChoice& c, std::int64_t today) {
+    for (std::int64_t d = c.filter.firstDay; d <= std::min(c.filter.lastDay, today); ++d) {
+      index[d] = labels.size();
+      labels.push_back(DayText(d));
+    }
+  }
+  [[nodiscard]] std::size_t Size() const { return labels.size(); }
+  // One field of the figures, on the days shown; days without a figure are 0.
+  [[nodiscard]] std::vector<double> Values(const std::vector<DayFigure>& figures,
+                                           std::int64_t DayFigure::*field) const {
+    std::vector<double> values(labels.size());
+    for (const DayFigure& f : figures) {
+      const auto at = index.find(f.day);
+      if (at != index.end()) values[at->second] = static_cast<double>(f.*field);
+    }
+    return values;
+  }
 };
 
 // Bars per label: stacked series, or side by side. Each bar says its number
@@ -174,18 +186,14 @@ std::string BarChart(const std::string& label, const std::vector<std::string>& x
 std::string ChannelName(std::int32_t agent) { return "UID " + Num(agent); }
 
 std::vector<Section> Overview(const ViewChoice& c, DashboardQueries& q) {
-  const std::vector<std::int64_t> days = DaysShown(c, q.Today());
-  std::vector<std::string> labels;
-  std::map<std::int64_t, std::size_t> index;
-  for (std::int64_t d : days) {
-    index[d] = labels.size();
-    labels.push_back(DayText(d));
-  }
+  const DayAxis days(c, q.Today());
+  const std::vector<std::string>& labels = days.labels;
   std::map<std::int32_t, std::vector<double>> perChannel;
   for (const InstallsDay& r : q.InstallsPerDay()) {
     auto& values = perChannel[r.agent];
-    values.resize(days.size());
-    if (index.count(r.day)) values[index[r.day]] += static_cast<double>(r.machines);
+    values.resize(days.Size());
+    const auto at = days.index.find(r.day);
+    if (at != days.index.end()) values[at->second] += static_cast<double>(r.machines);
   }
   std::vector<Series> series;
   Table installs{"installs", "Installs per day (machines)", {"Day"}, {""}, {}};
@@ -197,27 +205,12 @@ std::vector<Section> Overview(const ViewChoice& c, DashboardQueries& q) {
   installs.folded = true;
   installs.columns.push_back("All");
   installs.sortKeys.push_back("");
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    std::vector<Cell> row = {Text(labels[i])};
-    std::int64_t all = 0;
-    for (const Series& s : series) {
-      const auto v = static_cast<std::int64_t>(s.values[i]);
-      all += v;
-      row.push_back(Count(v));
-    }
-    row.push_back(Count(all));
-    installs.rows.push_back(row);
-  }
+  installs.rows = DayRows(labels, series, true);
 
-  std::vector<double> loginValues(days.size());
-  for (const DayFigure& d : q.LoginsPerDay()) {
-    if (index.count(d.day)) loginValues[index[d.day]] = static_cast<double>(d.machines);
-  }
+  const std::vector<double> loginValues = days.Values(q.LoginsPerDay(), &DayFigure::machines);
   Table logins{"logins", "Machines that logged in, per day", {"Day", "Machines"}, {"", ""}, {},
                true};
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    logins.rows.push_back({Text(labels[i]), Count(static_cast<std::int64_t>(loginValues[i]))});
-  }
+  logins.rows = DayRows(labels, {{"Machines", loginValues}}, false);
   Table conversion{"conversion",
                    "Install to login, per channel",
                    {"Channel", "Installs", "Logged in", "Conversion"},
@@ -249,26 +242,15 @@ std::vector<Section> Overview(const ViewChoice& c, DashboardQueries& q) {
 
 std::vector<Section> Activity(const ViewChoice& c, DashboardQueries& q,
                               const DayCalendar& calendar) {
-  const std::vector<std::int64_t> days = DaysShown(c, q.Today());
-  std::vector<std::string> labels;
-  std::map<std::int64_t, std::size_t> index;
-  for (std::int64_t d : days) {
-    index[d] = labels.size();
-    labels.push_back(DayText(d));
-  }
-  std::vector<double> sessions(days.size()), machines(days.size());
-  for (const DayFigure& d : q.Activity()) {
-    if (!index.count(d.day)) continue;
-    sessions[index[d.day]] = static_cast<double>(d.count);
-    machines[index[d.day]] = static_cast<double>(d.machines);
-  }
+  const DayAxis days(c, q.Today());
+  const std::vector<std::string>& labels = days.labels;
+  const std::vector<DayFigure> figures = q.Activity();
+  const std::vector<double> sessions = days.Values(figures, &DayFigure::count);
+  const std::vector<double> machines = days.Values(figures, &DayFigure::machines);
   Table activity{
       "activity", "Sessions ended per day", {"Day", "Sessions", "Machines"}, {"", "", ""}, {},
       true};
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    activity.rows.push_back({Text(labels[i]), Count(static_cast<std::int64_t>(sessions[i])),
-                             Count(static_cast<std::int64_t>(machines[i]))});
-  }
+  activity.rows = DayRows(labels, {{"Sessions", sessions}, {"Machines", machines}}, false);
   Table recent{
       "logins", "Latest logins", {"Time", "User name", "Channel", "Site"}, {"", "", "", ""}, {}};
   for (const LoginRow& r : q.RecentLogins(20)) {
@@ -319,22 +301,12 @@ std::vector<Section> Retention(const ViewChoice&, DashboardQueries& q) {
 }
 
 std::vector<Section> Uninstalls(const ViewChoice& c, DashboardQueries& q) {
-  const std::vector<std::int64_t> days = DaysShown(c, q.Today());
-  std::vector<std::string> labels;
-  std::map<std::int64_t, std::size_t> index;
-  for (std::int64_t d : days) {
-    index[d] = labels.size();
-    labels.push_back(DayText(d));
-  }
-  std::vector<double> perDay(days.size());
-  for (const DayFigure& d : q.UninstallsPerDay()) {
-    if (index.count(d.day)) perDay[index[d.day]] = static_cast<double>(d.machines);
-  }
+  const DayAxis days(c, q.Today());
+  const std::vector<std::string>& labels = days.labels;
+  const std::vector<double> perDay = days.Values(q.UninstallsPerDay(), &DayFigure::machines);
   Table uninstalls{"uninstalls", "Uninstalls per day (machines)", {"Day", "Machines"}, {"", ""}, {},
                    true};
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    uninstalls.rows.push_back({Text(labels[i]), Count(static_cast<std::int64_t>(perDay[i]))});
-  }
+  uninstalls.rows = DayRows(labels, {{"Machines", perDay}}, false);
   Table cohorts{"uninstall_rate",
                 "Share of each day's installs that uninstalled since",
                 {"Install day", "Machines", "Uninstalled", "Rate"},
@@ -673,4 +645,21 @@ std::string RenderMessage(const std::string& title, const std::string& message) 
   return Head(title) + "<div class=\"login\"><h2>" + HtmlEscape(title) + "</h2><p id=\"message\">" +
          HtmlEscape(message) +
          "</p><p><a href=\"/overview\">Back to the dashboard</a></p></div></body></html>";
+}
+
+std::vector<std::vector<Cell>> DayRows(const std::vector<std::string>& days,
+                                       const std::vector<Series>& series, bool total) {
+  std::vector<std::vector<Cell>> rows;
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    std::vector<Cell> row = {Text(days[i])};
+    std::int64_t all = 0;
+    for (const Series& s : series) {
+      const auto v = i < s.values.size() ? static_cast<std::int64_t>(s.values[i]) : 0;
+      all += v;
+      row.push_back(Count(v));
+    }
+    if (total) row.push_back(Count(all));
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }

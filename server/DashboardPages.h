@@ -47,6 +47,16 @@ struct Section {
   std::vector<Table> tables;
 };
 
+// One figure a day (a chart's bars, a table's column).
+struct Series {
+  std::string name;
+  std::vector<double> values;
+};
+// A table's rows for per-day figures: the day, each series' count that day
+// and, when asked, their sum.
+[[nodiscard]] std::vector<std::vector<Cell>> DayRows(const std::vector<std::string>& days,
+                                                     const std::vector<Series>& series, bool total);
+
 [[nodiscard]] std::vector<Section> BuildSections(const ViewChoice& choice,
                                                  DashboardQueries& queries,
                                                  const DayCalendar& calendar);

@@ -77,38 +77,14 @@ DashboardServer::DashboardServer(const ServiceConfig& config, Metrics& metrics)
       sessions_(static_cast<std::int64_t>(config.sessionHours) * 3600000),
       limiter_(5) {}
 
-DashboardServer::~DashboardServer() {
-  Stop();
-  if (listenFd_ >= 0) close(listenFd_);
-}
+DashboardServer::~DashboardServer() { Stop(); }
 
 bool DashboardServer::Open(std::string* error) {
   cache_ = DashboardCache::Open(databasePath_, cachePath_, config_.timeZone, error);
   if (!cache_) return false;
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) {
-    *error = std::string("socket: ") + std::strerror(errno);
-    return false;
-  }
-  const int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(DashboardPortOf(config_)));
-  if (inet_pton(AF_INET, config_.dashboardAddress.c_str(), &addr.sin_addr) != 1) {
-    *error = "bad dashboard address " + config_.dashboardAddress;
-    return false;
-  }
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-      listen(listenFd_, 64) != 0) {
-    *error = "cannot listen on " + config_.dashboardAddress + ":" +
-             std::to_string(DashboardPortOf(config_)) + ": " + std::strerror(errno);
-    return false;
-  }
-  socklen_t len = sizeof(addr);
-  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
-  return true;
+  listenFd_ = OpenListeningSocket({config_.dashboardAddress, DashboardPortOf(config_), 64, false},
+                                  &port_, error);
+  return static_cast<bool>(listenFd_);
 }
 
 void DashboardServer::Start() {
@@ -136,11 +112,11 @@ void DashboardServer::Stop() {
 
 void DashboardServer::AcceptLoop() {
   while (!stopping_) {
-    pollfd p{listenFd_, POLLIN, 0};
+    pollfd p{listenFd_.Get(), POLLIN, 0};
     if (poll(&p, 1, 200) <= 0) continue;
     sockaddr_in addr{};
     socklen_t len = sizeof(addr);
-    const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
+    const int fd = accept4(listenFd_.Get(), reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
     if (fd < 0) continue;
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &addr.sin_addr, text, sizeof(text));

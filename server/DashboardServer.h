@@ -13,6 +13,7 @@
 #include "DashboardAuth.h"
 #include "DashboardCache.h"
 #include "DashboardHttp.h"
+#include "ListeningSocket.h"
 #include "Metrics.h"
 #include "ServiceConfig.h"
 
@@ -50,7 +51,7 @@ class DashboardServer {
   SessionStore sessions_;
   LoginLimiter limiter_;
   std::mutex hashing_;  // one Argon2 check at a time: each takes 64 MiB
-  int listenFd_ = -1;
+  UniqueFd listenFd_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;

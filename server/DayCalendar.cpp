@@ -50,7 +50,8 @@ void CivilFromDays(std::int64_t z, int* year, int* month, int* day) {
 std::string DayText(std::int64_t day) {
   int y, m, d;
   CivilFromDays(day, &y, &m, &d);
-  char text[16];
+  // Room for any year, not only four digits: never a cut-off date.
+  char text[sizeof "-2147483648-2147483648-2147483648"];
   std::snprintf(text, sizeof(text), "%04d-%02d-%02d", y, m, d);
   return text;
 }

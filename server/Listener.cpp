@@ -44,53 +44,31 @@ Listener::Listener(const ServiceConfig& config, Metrics& metrics, ReportHandler 
 
 Listener::~Listener() {
   for (auto& [serial, c] : conns_) close(c.fd);
-  for (int fd : {listenFd_, epollFd_, wakeFd_, signalFd_}) {
-    if (fd >= 0) close(fd);
-  }
 }
 
 bool Listener::Open(std::string* error) {
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) {
-    *error = std::string("socket: ") + std::strerror(errno);
-    return false;
-  }
-  const int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(config_.listenPort));
-  if (inet_pton(AF_INET, config_.listenAddress.c_str(), &addr.sin_addr) != 1) {
-    *error = "bad listen address " + config_.listenAddress;
-    return false;
-  }
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-      listen(listenFd_, 4096) != 0) {
-    *error = "cannot listen on " + config_.listenAddress + ":" +
-             std::to_string(config_.listenPort) + ": " + std::strerror(errno);
-    return false;
-  }
-  socklen_t len = sizeof(addr);
-  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  listenFd_ =
+      OpenListeningSocket({config_.listenAddress, config_.listenPort, 4096, true}, &port_, error);
+  if (!listenFd_) return false;
 
-  epollFd_ = epoll_create1(EPOLL_CLOEXEC);
-  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  epollFd_.Reset(epoll_create1(EPOLL_CLOEXEC));
+  wakeFd_.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
-  signalFd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (epollFd_ < 0 || wakeFd_ < 0 || signalFd_ < 0) {
+  signalFd_.Reset(signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC));
+  if (!epollFd_ || !wakeFd_ || !signalFd_) {
     *error = std::string("epoll: ") + std::strerror(errno);
     return false;
   }
-  for (auto [fd, key] :
-       {std::pair{listenFd_, kListenKey}, {wakeFd_, kWakeKey}, {signalFd_, kSignalKey}}) {
+  for (auto [fd, key] : {std::pair{listenFd_.Get(), kListenKey},
+                         {wakeFd_.Get(), kWakeKey},
+                         {signalFd_.Get(), kSignalKey}}) {
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = key;
-    epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
+    epoll_ctl(epollFd_.Get(), EPOLL_CTL_ADD, fd, &ev);
   }
   return true;
 }
@@ -105,26 +83,26 @@ void Listener::Complete(std::vector<CommitOutcome>&& outcomes) {
     }
   }
   const std::uint64_t one = 1;
-  ssize_t ignored = write(wakeFd_, &one, sizeof(one));
+  ssize_t ignored = write(wakeFd_.Get(), &one, sizeof(one));
   (void)ignored;
 }
 
 void Listener::Run() {
   epoll_event events[256];
   while (!(draining_ && conns_.empty())) {
-    const int n = epoll_wait(epollFd_, events, 256, 100);
+    const int n = epoll_wait(epollFd_.Get(), events, 256, 100);
     for (int i = 0; i < n; ++i) {
       const std::uint64_t key = events[i].data.u64;
       if (key == kListenKey) {
         Accept();
       } else if (key == kWakeKey) {
         std::uint64_t count;
-        ssize_t ignored = read(wakeFd_, &count, sizeof(count));
+        ssize_t ignored = read(wakeFd_.Get(), &count, sizeof(count));
         (void)ignored;
         DrainCompletions();
       } else if (key == kSignalKey) {
         signalfd_siginfo info{};
-        if (read(signalFd_, &info, sizeof(info)) == sizeof(info)) {
+        if (read(signalFd_.Get(), &info, sizeof(info)) == sizeof(info)) {
           LogLine("stopping")
               .Add("signal", static_cast<long long>(info.ssi_signo))
               .Add("in_flight", static_cast<long long>(conns_.size()));
@@ -141,9 +119,8 @@ void Listener::Run() {
 void Listener::StartDraining() {
   if (draining_) return;
   draining_ = true;
-  epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
-  close(listenFd_);
-  listenFd_ = -1;
+  epoll_ctl(epollFd_.Get(), EPOLL_CTL_DEL, listenFd_.Get(), nullptr);
+  listenFd_.Reset();
   // Connections that have sent nothing yet hold no report in flight.
   std::vector<std::uint64_t> idle;
   for (const auto& [serial, c] : conns_) {
@@ -156,8 +133,8 @@ void Listener::Accept() {
   while (true) {
     sockaddr_in addr{};
     socklen_t len = sizeof(addr);
-    const int fd =
-        accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = accept4(listenFd_.Get(), reinterpret_cast<sockaddr*>(&addr), &len,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE) {
         LogLine("accept_failed").Add("error", std::strerror(errno));
@@ -198,8 +175,8 @@ void Listener::Watch(std::uint64_t serial, Conn& c, std::uint32_t events) {
   epoll_event ev{};
   ev.events = events;
   ev.data.u64 = serial;
-  if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, c.fd, &ev) != 0)
-    epoll_ctl(epollFd_, EPOLL_CTL_ADD, c.fd, &ev);
+  if (epoll_ctl(epollFd_.Get(), EPOLL_CTL_MOD, c.fd, &ev) != 0)
+    epoll_ctl(epollFd_.Get(), EPOLL_CTL_ADD, c.fd, &ev);
 }
 
 void Listener::OnEvent(std::uint64_t serial, std::uint32_t events) {

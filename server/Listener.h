@@ -13,6 +13,7 @@
 
 #include "GroupCommitter.h"
 #include "HttpRequest.h"
+#include "ListeningSocket.h"
 #include "Metrics.h"
 #include "ServiceConfig.h"
 
@@ -70,10 +71,10 @@ class Listener {
   const ServiceConfig& config_;
   Metrics& metrics_;
   ReportHandler onReport_;
-  int listenFd_ = -1;
-  int epollFd_ = -1;
-  int wakeFd_ = -1;
-  int signalFd_ = -1;
+  UniqueFd listenFd_;
+  UniqueFd epollFd_;
+  UniqueFd wakeFd_;
+  UniqueFd signalFd_;
   int port_ = 0;
   bool draining_ = false;
   std::uint64_t nextSerial_ = 16;

@@ -34,6 +34,7 @@ std::vector<PlannedEvent> PlanNavigation(const ScriptPage* page, const std::wstr
     return plan;
   }
   plan.push_back(Event(EventKind::NavigateComplete, loadMs, kTopLevel, url));
+  plan.back().silent = page && page->silentNavigateComplete;
   // A page without a title shows its address, as the control does.
   plan.push_back(Event(EventKind::TitleChange, 0, kTopLevel,
                        page && !page->title.empty() ? page->title : url));
@@ -46,6 +47,7 @@ std::vector<PlannedEvent> PlanNavigation(const ScriptPage* page, const std::wstr
     }
   }
   plan.push_back(Event(EventKind::DocumentComplete, 0, kTopLevel, url));
+  plan.back().silent = page && page->silentDocumentComplete;
   if (page) {
     for (const ScriptAction& a : page->actions) {
       EventKind kind = a.kind == ActionKind::NewWindow     ? EventKind::NewWindow

@@ -27,6 +27,7 @@ struct PlannedEvent {
   std::wstring url;
   long status = 0;      // NavigateError
   ScriptAction action;  // NewWindow, ScriptError, Navigate
+  bool silent = false;  // happens, but the host is not told
 };
 
 // In the control's order: the top-level navigation, its title, each frame's

@@ -136,6 +136,16 @@ class Parser {
       page_->errorStatus = status;
       return nullptr;
     }
+    if (word == "silent") {
+      if (rest == "NavigateComplete2") {
+        page_->silentNavigateComplete = true;
+      } else if (rest == "DocumentComplete") {
+        page_->silentDocumentComplete = true;
+      } else {
+        return "silent takes NavigateComplete2 or DocumentComplete";
+      }
+      return nullptr;
+    }
     if (word == "element") return Element(rest);
     if (word == "wait") {
       int ms = 0;

@@ -38,6 +38,9 @@ struct ScriptPage {
   int loadMs = 0;  // between BeforeNavigate2 and the page's completion
   int hangMs = 0;  // the navigation blocks its thread this long before anything fires
   std::optional<long> errorStatus;  // the navigation fails with this status
+  // The page's own event is left out (its document still becomes current).
+  bool silentNavigateComplete = false;
+  bool silentDocumentComplete = false;
   std::vector<ScriptAction> actions;
 };
 

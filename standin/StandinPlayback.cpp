@@ -131,6 +131,10 @@ void StandinBrowser::FireNavigateComplete(const PlannedEvent& e) {
     page_.Show(locationUrl_, document_->Title());
     page_.ShowFlash(loadingPage_ && loadingPage_->flash);
   }
+  if (e.silent) {
+    LogCall("silent NavigateComplete2", Quoted(e.url.c_str()));
+    return;
+  }
   EventArgs args;
   args.Dispatch(EventSource(e.frame));
   args.RefText(e.url);
@@ -147,6 +151,10 @@ void StandinBrowser::FireTitleChange(const PlannedEvent& e) {
 }
 
 void StandinBrowser::FireDocumentComplete(const PlannedEvent& e) {
+  if (e.silent) {
+    LogCall("silent DocumentComplete", Quoted(e.url.c_str()));
+    return;
+  }
   EventArgs args;
   args.Dispatch(EventSource(e.frame));
   args.RefText(e.url);

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr wchar_t kDefaultFace[] = L"\u5B8B\u4F53";
+constexpr wchar_t kDefaultFace[] = L"宋体";
 constexpr float kDefaultPoints = 9.0f;
 
 // The face GDI+ uses for generic sans-serif text, by name: not every GDI+

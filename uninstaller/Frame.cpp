@@ -13,15 +13,13 @@
 
 namespace {
 
-constexpr wchar_t kTitleFontFamily[] = L"\x5FAE\x8F6F\x96C5\x9ED1";
+constexpr wchar_t kTitleFontFamily[] = L"微软雅黑";
 constexpr float kTitleFontPoints = 11.0f;
 // The wizard's result is the same however it ends.
 constexpr int kWizardEnded = 1;
-constexpr wchar_t kKeepDataLabel[] =
-    L"\x4FDD\x7559\x7528\x6237\x4FE1\x606F\x548C\x76F8\x5173\x6570\x636E";
+constexpr wchar_t kKeepDataLabel[] = L"保留用户信息和相关数据";
 // "The uninstall could not start, please try again later."
-constexpr wchar_t kNotStarted[] =
-    L"\x5378\x8F7D\x65E0\x6CD5\x542F\x52A8,\x8BF7\x7A0D\x540E\x518D\x8BD5\x3002";
+constexpr wchar_t kNotStarted[] = L"卸载无法启动,请稍后再试。";
 
 }  // namespace
 
@@ -34,7 +32,7 @@ void CFrame::OnCreate(CREATESTRUCTW*) {
   titleFont_ = MakeFaceOrSansSerifFont(kTitleFontFamily, kTitleFontPoints);
   LoadIconResource(true, 48);
   LoadIconResource(false, 32);
-  const std::wstring title = std::wstring(uninstall::kGameTitle) + L"\x5378\x8F7D\x5411\x5BFC";
+  const std::wstring title = std::wstring(uninstall::kGameTitle) + L"卸载向导";
   RECT client = {};
   if (IsWindow(GetHwnd())) {
     SetWindowTextW(GetHwnd(), title.c_str());

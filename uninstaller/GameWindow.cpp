@@ -46,8 +46,7 @@ HWND FindGameWindow(const wchar_t* title) {
 bool ConfirmCloseGame(HWND wizard) {
   using uninstall::kGameTitle;
   if (!FindGameWindow(kGameTitle)) return true;
-  const std::wstring question = L"<" + std::wstring(kGameTitle) +
-                                L">\x6B63\x5728\x8FD0\x884C,\x662F\x5426\x5173\x95ED<" +
-                                kGameTitle + L">\xFF1F";
+  const std::wstring question =
+      L"<" + std::wstring(kGameTitle) + L">正在运行,是否关闭<" + kGameTitle + L">？";
   return MessageBoxW(wizard, question.c_str(), kGameTitle, MB_YESNO | MB_ICONINFORMATION) != IDNO;
 }

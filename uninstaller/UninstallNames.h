@@ -8,7 +8,7 @@ namespace uninstall {
 
 inline constexpr wchar_t kGameTitle[] = L"Valdris3";
 inline constexpr wchar_t kClientWindowClass[] = L"valdris";
-inline constexpr wchar_t kMakerGroup[] = L"Korvan\x6E38\x620F";
+inline constexpr wchar_t kMakerGroup[] = L"Korvan游戏";
 inline constexpr wchar_t kSettingsFileName[] = L"Config.ini";
 inline constexpr wchar_t kClientExeName[] = L"vd.exe";
 inline constexpr wchar_t kUninstallerExeName[] = L"vd_uninstall.exe";

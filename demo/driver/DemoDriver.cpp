@@ -10,6 +10,7 @@
 #include <string>
 
 #include "DemoClient.h"
+#include "GdiplusSession.h"
 #include "ScreenPng.h"
 
 namespace {
@@ -125,7 +126,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const std::wstring pictures = argv[1];
-  GdiplusSession gdiplus;
+  testsupport::GdiplusSession gdiplus;
   DemoClient client(DemoClient::Clock::now() + kOverall);
   if (!gdiplus.Started()) return Fail(client, "start", "GDI+ did not start");
   if (!client.Start(argv[2])) return Fail(client, "start", "the client could not be started");

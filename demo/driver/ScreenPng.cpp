@@ -4,35 +4,7 @@
 
 #include "GdiplusOwners.h"
 #include "Win32Owners.h"
-
-namespace {
-
-bool PngEncoder(CLSID* clsid) {
-  UINT count = 0;
-  UINT bytes = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-  std::vector<BYTE> buffer(bytes);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (std::wstring(codecs[i].MimeType) == L"image/png") {
-      *clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-GdiplusSession::GdiplusSession() {
-  Gdiplus::GdiplusStartupInput input;
-  if (Gdiplus::GdiplusStartup(&token_, &input, nullptr) != Gdiplus::Ok) token_ = 0;
-}
-
-GdiplusSession::~GdiplusSession() {
-  if (token_) Gdiplus::GdiplusShutdown(token_);
-}
+#include "PngEncoder.h"
 
 bool SaveScreenPng(const std::wstring& path) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
@@ -51,5 +23,6 @@ bool SaveScreenPng(const std::wstring& path) {
   // GDI+ copies the pixels; the bitmap must no longer be selected into a DC.
   Gdiplus::Bitmap picture(bitmap.Get(), nullptr);
   CLSID png;
-  return PngEncoder(&png) && picture.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+  return testsupport::FindPngEncoder(&png) &&
+         picture.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
 }

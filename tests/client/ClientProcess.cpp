@@ -4,19 +4,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "ProcessWindows.h"
 #include "WinTestSupport.h"
-#include "WindowSearch.h"
 
 std::wstring BuiltClient() {
-  wchar_t dir[MAX_PATH] = {};
-  DWORD n = GetEnvironmentVariableW(L"VD_BINARY_DIR", dir, MAX_PATH);
-  std::wstring path = n > 0 && n < MAX_PATH ? dir : L".";
-  // The build folder is a host path; Wine shows the host's root as Z:.
-  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-  for (wchar_t& c : path) {
-    if (c == L'/') c = L'\\';
-  }
-  return path + L"\\client\\vd.exe";
+  const std::wstring build = testsupport::EnvPath(L"VD_BINARY_DIR");
+  return (build.empty() ? L"." : build) + L"\\client\\vd.exe";
 }
 
 std::wstring ClientTestBuild(const wchar_t* fileName) {
@@ -57,12 +50,9 @@ bool ClientProcess::Start(const std::wstring& exePath, const std::wstring& folde
 HWND ClientProcess::WaitForFrame(int timeoutMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {
-    WindowSearch search;
-    search.processId = info_.dwProcessId;
-    wcscpy_s(search.className, L"valdris");
-    wcscpy_s(search.title, L"Valdris3");
-    EnumWindows(&MatchWindowSearch, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return frame_ = search.found;
+    const std::vector<HWND> frames =
+        testsupport::ProcessWindows(info_.dwProcessId, {L"valdris", L"Valdris3"});
+    if (!frames.empty()) return frame_ = frames.front();
     if (WaitForSingleObject(info_.hProcess, 20) == WAIT_OBJECT_0) return nullptr;
   }
   return nullptr;

@@ -14,12 +14,13 @@
 #include "AppManager.h"
 #include "DrawingStyle.h"
 #include "ClientDriver.h"
+#include "FrameGame.h"
 #include "GameSession.h"
+#include "GdiplusSession.h"
 #include "ImageTipCtrl.h"
 #include "ShadowCtrl.h"
 #include "RealPointer.h"
 #include "ScreenPixels.h"
-#include "ScreenShot.h"
 #include "UrlRecorder.h"
 #include "vd_config.h"
 
@@ -27,10 +28,9 @@ namespace {
 
 using namespace gametest;
 
-constexpr UINT kTrayCallback = 5556;
-
 // The login road of GameFrameTest's script; later a second login page, with another
-// server id and a longer title, arrives while the game is running.
+// server id and a longer title, arrives while the game is running, and then a
+// user page that names nobody.
 const char kReloginScript[] =
     "page http://127.0.0.1:18080/wd/index.html*\n"
     "  title Landing\n"
@@ -46,18 +46,14 @@ const char kReloginScript[] =
     "  wait 6000\n"
     "  navigate http://localhost:18080/relogin?act=gamelogin&server_id=99\n"
     "page http://localhost:18080/relogin*\n"
-    "  title A later login page with a much longer title than before\n";
-
-std::wstring HostPathToWindows(std::wstring path) {
-  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-  std::replace(path.begin(), path.end(), L'/', L'\\');
-  return path;
-}
+    "  title A later login page with a much longer title than before\n"
+    "  wait 12000\n"
+    "  navigate http://127.0.0.1:18080/later/xf.html\n"
+    "page http://127.0.0.1:18080/later/xf.html\n"
+    "  title Later\n";
 
 std::wstring SkinFile(const wchar_t* name) {
-  wchar_t dir[MAX_PATH] = {};
-  GetEnvironmentVariableW(L"VD_SOURCE_DIR", dir, MAX_PATH);
-  return HostPathToWindows(dir) + L"\\resources\\client\\png\\" + name;
+  return testsupport::EnvPath(L"VD_SOURCE_DIR") + L"\\resources\\client\\png\\" + name;
 }
 
 // A skin picture as straight (not premultiplied) ARGB.
@@ -99,16 +95,16 @@ std::uint32_t Over(std::uint32_t argb, std::uint32_t background) {
   return out;
 }
 
-// Pixels of the caption strip that differ from the skin picture drawn over
+// testsupport::Pixels of the caption strip that differ from the skin picture drawn over
 // the caption background (sampled in the same row, far from any element).
-int CaptionMismatches(const Pixels& caption, int left, int top, const Skin& skin, int width,
-                      int backgroundX) {
+int CaptionMismatches(const testsupport::Pixels& caption, int left, int top, const Skin& skin,
+                      int width, int backgroundX) {
   int mismatches = 0;
   for (int y = 0; y < skin.height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::uint32_t expected = Over(skin.argb[static_cast<std::size_t>(y) * skin.width + x],
                                           caption.At(backgroundX, top + y));
-      if (!Near(caption.At(left + x, top + y), expected, 6)) ++mismatches;
+      if (!testsupport::Near(caption.At(left + x, top + y), expected, 6)) ++mismatches;
     }
   }
   return mismatches;
@@ -160,69 +156,18 @@ void ClickButton(HWND frame, const CaptionButton& b) {
   ClickAt(frame, p.x, p.y);
 }
 
-struct ChildSearch {
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchChildClass(HWND hwnd, LPARAM param) {
-  auto* s = reinterpret_cast<ChildSearch*>(param);
-  wchar_t name[64] = {};
-  GetClassNameW(hwnd, name, 64);
-  if (wcscmp(name, s->className) != 0) return TRUE;
-  s->found = hwnd;
-  return FALSE;
-}
-
-HWND FindChild(HWND parent, const wchar_t* className) {
-  ChildSearch search{className, nullptr};
-  EnumChildWindows(parent, &MatchChildClass, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-struct WindowCount {
-  DWORD pid;
-  const wchar_t* className;
-  const wchar_t* title;
-  int n;
-};
-
-BOOL CALLBACK CountWindow(HWND hwnd, LPARAM param) {
-  auto* c = reinterpret_cast<WindowCount*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(hwnd, &owner);
-  wchar_t name[64] = {};
-  wchar_t text[64] = {};
-  GetClassNameW(hwnd, name, 64);
-  GetWindowTextW(hwnd, text, 64);
-  if (owner == c->pid && IsWindowVisible(hwnd) && wcscmp(name, c->className) == 0 &&
-      (!c->title || wcscmp(text, c->title) == 0)) {
-    ++c->n;
-  }
-  return TRUE;
-}
-
 int CountClientWindows(DWORD pid, const wchar_t* className, const wchar_t* title) {
-  WindowCount count{pid, className, title, 0};
-  EnumWindows(&CountWindow, reinterpret_cast<LPARAM>(&count));
-  return count.n;
+  return static_cast<int>(testsupport::ProcessWindows(pid, {className, title, true}).size());
 }
 
 class GameModeTest : public GameSessionTest {
  protected:
-  void SetUp() override {
-    GameSessionTest::SetUp();
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&gdiplus_, &input, nullptr);
-  }
-  void TearDown() override { Gdiplus::GdiplusShutdown(gdiplus_); }
-
   HWND VisibleTip() { return FindClientWindow(client_->ProcessId(), L"ToolTip", true); }
 
   // Every caption picture stands at its distance from the right edge.
   void CheckCaptionPictures(const RECT& restored) {
-    const Pixels caption =
-        CaptureScreenBgra({restored.left, restored.top, restored.right, restored.top + 25});
+    const testsupport::Pixels caption = testsupport::CaptureScreen(
+        {restored.left, restored.top, restored.right, restored.top + 25});
     const int width = restored.right - restored.left;
     for (const CaptionButton& b : kCaption) {
       const Skin skin = LoadSkin(b.skin);
@@ -244,7 +189,7 @@ class GameModeTest : public GameSessionTest {
     const RECT border = WindowRectOf(launcher_);
     EXPECT_TRUE(EqualRect(&border, &expected));
     EXPECT_TRUE(IsWindowVisible(launcher_));
-    const Pixels rim = CaptureScreenBgra(border);
+    const testsupport::Pixels rim = testsupport::CaptureScreen(border);
     CShadowCtrl reference;
     reference.SetColors(reference.outerColor, reference.middleColor, reference.innerColor);
     DibSurface outlines(nullptr, rim.width, rim.height);
@@ -257,7 +202,7 @@ class GameModeTest : public GameSessionTest {
         const std::uint32_t want = outlines.Pixel(x, y);
         if (!inRim || (want >> 24) == 0) continue;
         ++drawn;
-        if (!Near(rim.At(x, y), want & 0xFFFFFFu, 3)) {
+        if (!testsupport::Near(rim.At(x, y), want & 0xFFFFFFu, 3)) {
           if (differing < 8)
             std::printf("rim %d,%d shows %06x, outline %08x\n", x, y, rim.At(x, y), want);
           ++differing;
@@ -318,7 +263,7 @@ class GameModeTest : public GameSessionTest {
     EXPECT_TRUE(IsWindowVisible(frame_));
   }
 
-  // Pixels of the shown tip that differ from the toolkit's own tip picture.
+  // testsupport::Pixels of the shown tip that differ from the toolkit's own tip picture.
   static int TipPixelsDiffering(CImageTipCtrl& reference, const RECT& shownAt) {
     const int w = shownAt.right - shownAt.left;
     const int h = shownAt.bottom - shownAt.top;
@@ -327,16 +272,16 @@ class GameModeTest : public GameSessionTest {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = SelectObject(memory, bitmap);
     reference.RenderTo(memory, {0, 0, w, h});
-    const Pixels expected = CopyPixels(memory, 0, 0, w, h);
+    const testsupport::Pixels expected = testsupport::CopyPixels(memory, 0, 0, w, h);
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    const Pixels shown = CaptureScreenBgra(shownAt);
+    const testsupport::Pixels shown = testsupport::CaptureScreen(shownAt);
     int differing = 0;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        if (!Near(shown.At(x, y), expected.At(x, y), 8)) ++differing;
+        if (!testsupport::Near(shown.At(x, y), expected.At(x, y), 8)) ++differing;
       }
     }
     return differing;
@@ -392,30 +337,75 @@ class GameModeTest : public GameSessionTest {
   }
 
   // The tray menu's bottom edge stands at the cursor, its left edge 30
-  // pixels left of it (no side taskbar here); a double click brings the game back.
+  // pixels left of it (no side taskbar here); a double click or the menu's
+  // first row brings the game back.
   void CheckTrayMenuPlacement() {
-    const POINT cursors[] = {{1000, 700}, {1500, GetSystemMetrics(SM_CYSCREEN) - 1}};
-    for (const POINT& cursor : cursors) {
-      PostMessageW(frame_, WM_HOTKEY, 5562, MAKELPARAM(MOD_ALT, 'D'));
+    const struct {
+      POINT cursor;
+      bool byRow;
+    } cases[] = {{{1000, 700}, false}, {{1500, GetSystemMetrics(SM_CYSCREEN) - 1}, true}};
+    for (const auto& c : cases) {
+      const POINT& cursor = c.cursor;
+      PostMessageW(frame_, WM_HOTKEY, kBossKeyId, MAKELPARAM(MOD_ALT, 'D'));
       ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(frame_); }, kWaitMs));
       ASSERT_TRUE(MovePointer(cursor));
       // Wine answers GetCursorPos from the position it last stored for up
       // to 100 ms: let the client's view of the pointer follow first.
       testsupport::PumpFor(300);
-      PostMessageW(frame_, kTrayCallback, 128, WM_RBUTTONUP);
+      PostMessageW(frame_, kTrayCallbackMessage, kTrayIconId, WM_RBUTTONUP);
       HWND menu = WaitForVisible(L"korvan_menu");
       ASSERT_NE(menu, nullptr);
       const RECT r = WindowRectOf(menu);
       const RECT wanted = {cursor.x - 30, cursor.y - 48, cursor.x - 30 + 96, cursor.y};
       EXPECT_TRUE(EqualRect(&r, &wanted)) << "menu at " << r.left << "," << r.top
                                           << " for the cursor at " << cursor.x << "," << cursor.y;
-      PostMessageW(frame_, kTrayCallback, 128, WM_LBUTTONDBLCLK);
+      if (c.byRow) {
+        ClickAt(menu, 40, 12);
+      } else {
+        PostMessageW(frame_, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+      }
       EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(frame_) != FALSE; }, kWaitMs))
-          << "the tray double click did not restore";
+          << (c.byRow ? "the tray menu's first row" : "the tray double click")
+          << " did not restore";
+      if (c.byRow) EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsWindow(menu); }, kWaitMs));
     }
   }
 
-  ULONG_PTR gdiplus_ = 0;
+  // The tool menu opens 10 pixels left of the pointer and 30 below the frame's top.
+  void CheckToolMenuPlacement() {
+    const POINT at = ButtonCentre(frame_, Button(10014));
+    ASSERT_TRUE(MovePointer(at));
+    // Let the client's view of the pointer follow, as for the tray menu.
+    testsupport::PumpFor(300);
+    HWND menu = OpenToolMenu();
+    ASSERT_NE(menu, nullptr);
+    const RECT r = WindowRectOf(menu);
+    const RECT frame = WindowRectOf(frame_);
+    EXPECT_EQ(r.left, at.x - 10);
+    EXPECT_EQ(r.top, frame.top + 30);
+    EXPECT_EQ(r.bottom - r.top, 3 * 24);
+    ClickAt(menu, 40, 60);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsWindow(menu); }, kWaitMs));
+  }
+
+  // Sizes below the game's minimum are raised to it; larger ones are kept.
+  void CheckMinimumSize(const RECT& restored) {
+    const struct {
+      int width, height, wantedWidth, wantedHeight;
+    } sizes[] = {{800, 500, 1020, 704},
+                 {1000, 900, 1020, 900},
+                 {1100, 600, 1100, 704},
+                 {1020, 704, 1020, 704}};
+    for (const auto& size : sizes) {
+      MoveWindow(frame_, restored.left, restored.top, size.width, size.height, TRUE);
+      testsupport::PumpFor(200);
+      const RECT r = WindowRectOf(frame_);
+      EXPECT_EQ(r.right - r.left, size.wantedWidth) << size.width << "x" << size.height;
+      EXPECT_EQ(r.bottom - r.top, size.wantedHeight) << size.width << "x" << size.height;
+    }
+  }
+
+  testsupport::GdiplusSession gdiplus_;
 };
 
 TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
@@ -458,7 +448,7 @@ TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
       },
       kWaitMs));
   testsupport::PumpFor(500);
-  gametest::SaveScreenShot(L"game_restored");
+  testsupport::SaveScreenShot(L"game_restored");
   ASSERT_NO_FATAL_FAILURE(CheckCaptionPictures(restored));
   ASSERT_NO_FATAL_FAILURE(CheckBorderShowsTheOutlinesOnly(restored));
   ASSERT_NO_FATAL_FAILURE(CheckTips(restored));
@@ -473,15 +463,33 @@ TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
       },
       kWaitMs))
       << "the later login page never completed";
+  // Its title reaches the caption, well right of where "Player" ended.
+  const RECT titleTail = {restored.left + 120, restored.top + 4, restored.left + 320,
+                          restored.top + 24};
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CountNearWhitePixels(titleTail) > 10; }, 3000))
+      << "the later login page's title is not in the caption";
   testsupport::PumpFor(500);
   {
     const RECT now = WindowRectOf(frame_);
     EXPECT_TRUE(EqualRect(&now, &restored));
     EXPECT_TRUE(IsWindowVisible(frame_));
   }
-  ASSERT_NO_FATAL_FAILURE(CheckCaptionLinks(recorder));
   ASSERT_NO_FATAL_FAILURE(CheckSecondCloseAsk());
   ASSERT_NO_FATAL_FAILURE(CheckToolMenu());
+  ASSERT_NO_FATAL_FAILURE(CheckToolMenuPlacement());
+  ASSERT_NO_FATAL_FAILURE(CheckMinimumSize(restored));
+  // A user page without the name, well after the login page, keeps the name
+  // learned before (the top-up link shows it).
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        return !standin_
+                    ->LinesStartingWith(
+                        "fire DocumentComplete frame=-1 \"http://127.0.0.1:18080/later/xf.html")
+                    .empty();
+      },
+      kWaitMs))
+      << "the later user page never completed";
+  ASSERT_NO_FATAL_FAILURE(CheckCaptionLinks(recorder));
   ASSERT_NO_FATAL_FAILURE(CheckTrayMenuPlacement());
 
   ClickButton(frame_, Button(10));

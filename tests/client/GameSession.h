@@ -30,6 +30,27 @@ inline RECT WindowRectOf(HWND hwnd) {
   return r;
 }
 
+struct ChildSearch {
+  const wchar_t* className;
+  HWND found;
+};
+
+inline BOOL CALLBACK MatchChildClass(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<ChildSearch*>(param);
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  if (wcscmp(name, s->className) != 0) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+// The first child window of a class, at any depth.
+inline HWND FindChild(HWND parent, const wchar_t* className) {
+  ChildSearch search{className, nullptr};
+  EnumChildWindows(parent, &MatchChildClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 inline bool WaitForExit(ClientProcess& client, int ms) {
   return testsupport::PumpUntil([&] { return client.ExitCode() != STILL_ACTIVE; }, ms);
 }

@@ -38,7 +38,7 @@ std::string Utf16Bytes(const std::wstring& text, bool bom) {
 
 const std::wstring kUtf16Text =
     L"[Common]\r\nUID=21\r\nADV=5\r\nRunCount=4\r\n[Install]\r\nInstallTime="
-    L"\u4E8C\u3007\u4E8C\u516D\r\n";
+    L"二〇二六\r\n";
 
 // About 10 MB of other sections before the client's keys, which are
 // negative; its install time is far longer than the 63 characters read and

@@ -18,7 +18,8 @@
 
 #include "ClientDriver.h"
 #include "GameSession.h"
-#include "ScreenShot.h"
+#include "ScreenPixels.h"
+#include "TextCodes.h"
 #include "UrlRecorder.h"
 #include "vd_config.h"
 
@@ -38,34 +39,11 @@ constexpr std::size_t kLongTitle = 5000;
 const std::wstring kPair = L"\U0001F600";
 const std::wstring kPairQuery = L"%F0%9F%98%80";
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
+using testsupport::Utf8;
 
-std::string Ansi(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
+std::string Ansi(const std::wstring& text) { return testsupport::Narrow(text, CP_ACP); }
 
-std::wstring WideFromAnsi(const std::string& text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
+std::wstring WideFromAnsi(const std::string& text) { return testsupport::Widen(text, CP_ACP); }
 
 // prefix, then filler up to exactly size units.
 std::wstring Padded(std::wstring prefix, wchar_t filler, std::size_t size) {
@@ -100,13 +78,11 @@ std::wstring LongTitle() {
 }
 
 // Pixels of the white title text in the strip where the title begins.
-int TitleTextPixels(const gametest::ScreenPixels& caption) {
-  const std::size_t stride = static_cast<std::size_t>((caption.width * 3 + 3) & ~3);
+int TitleTextPixels(const testsupport::Pixels& caption) {
   int bright = 0;
   for (int y = 0; y < caption.height; ++y) {
     for (int x = 22; x < 400 && x < caption.width; ++x) {
-      const std::uint8_t* p = &caption.bits[static_cast<std::size_t>(y) * stride + x * 3];
-      if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++bright;
+      if (testsupport::Near(caption.At(x, y), 0xFFFFFFu, 54)) ++bright;
     }
   }
   return bright;
@@ -138,9 +114,9 @@ class HostilePageTest : public gametest::GameSessionTest {
   }
 
   // The caption's title strip, left of the caption's buttons.
-  [[nodiscard]] gametest::ScreenPixels CaptionTitle() const {
+  [[nodiscard]] testsupport::Pixels CaptionTitle() const {
     const RECT r = WindowRectOf(frame_);
-    return gametest::CaptureScreen({r.left, r.top, r.right - 310, r.top + 25});
+    return testsupport::CaptureScreen({r.left, r.top, r.right - 310, r.top + 25});
   }
 
   // The caption's top-up link, then the confirmed close; what the run
@@ -219,8 +195,8 @@ TEST_F(HostilePageTest, LongUrlsNamesAndTitlesAreCutAndEncoded) {
   // Wine can leave part of a window just maximized unpainted.
   RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
   testsupport::PumpFor(500);
-  const gametest::ScreenPixels caption = CaptionTitle();
-  gametest::SaveBitmap(caption, L"hostile_caption_title");
+  const testsupport::Pixels caption = CaptionTitle();
+  testsupport::SaveBmp(caption, testsupport::TestOutputDir() + L"\\hostile_caption_title.bmp");
   EXPECT_GT(TitleTextPixels(caption), 100) << "the caption shows no title";
   EXPECT_TRUE(IsWindowVisible(frame_));
   ASSERT_NO_FATAL_FAILURE(TopUpAndCloseThroughTheConfirmation(TopUp(kCutServerIdQuery)));
@@ -325,7 +301,7 @@ TEST_F(HostilePageTest, NamesChangingUnderTheTopUpLinksAreNeverTornOrInvented) {
   // Names of changing length (up to 60 units, all kept), each with a
   // character to encode and a Chinese one (UTF-8 E5 90 8D).
   auto name = [](int i) {
-    return "p" + std::to_string(i) + "&\xE5\x90\x8D" + std::string(5 + (i * 7) % 50, 'x');
+    return "p" + std::to_string(i) + "&名" + std::string(5 + (i * 7) % 50, 'x');
   };
   auto encoded = [](int i) {
     return "p" + std::to_string(i) + "%26%E5%90%8D" + std::string(5 + (i * 7) % 50, 'x');

@@ -108,6 +108,8 @@ TEST_F(KeptReportsTest, AnOfflineFirstRunIsCountedOnTheNextStartEachReportOnceAn
     // Sent while the client runs, not only at its exit.
     EXPECT_TRUE(testsupport::PumpUntil([&] { return stats.Requests().size() >= 2; }, kWaitMs));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !Exists(KeptFile(folder)); }, kWaitMs));
+    // Reports count whole seconds: the second close must fall in a later one for the order to show.
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Now() > after; }, kWaitMs));
     ASSERT_NO_FATAL_FAILURE(Close(second));
   }
   const std::vector<testsupport::StatsRequest> requests = stats.Requests();

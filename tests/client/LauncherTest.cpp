@@ -129,7 +129,7 @@ TEST_F(LauncherTest, DraggedByAFreeSpotMinimizedAndRestoredTheLauncherCarriesThe
   const RECT placed = WindowRectOf(launcher_);
   // A piece of the picture left of the panel, as the screen shows it.
   const RECT piece = {placed.left + 150, placed.top + 350, placed.left + 250, placed.top + 450};
-  const Pixels shown = CaptureScreenBgra(piece);
+  const testsupport::Pixels shown = testsupport::CaptureScreen(piece);
 
   // The launcher's minimize button (id 20).
   ClickAt(launcher_, 1033, 95);
@@ -138,7 +138,7 @@ TEST_F(LauncherTest, DraggedByAFreeSpotMinimizedAndRestoredTheLauncherCarriesThe
       << "minimize left the panel " << (IsIconic(frame_) ? "minimized" : "open")
       << " and the picture " << (IsWindowVisible(launcher_) ? "shown" : "hidden");
   EXPECT_TRUE(
-      testsupport::PumpUntil([&] { return CaptureScreenBgra(piece).bgr != shown.bgr; }, 5000))
+      testsupport::PumpUntil([&] { return testsupport::CaptureScreen(piece) != shown; }, 5000))
       << "the picture stayed on the screen";
 
   // The taskbar button of the panel restores it.
@@ -158,7 +158,7 @@ TEST_F(LauncherTest, DraggedByAFreeSpotMinimizedAndRestoredTheLauncherCarriesThe
       << " on the launcher at " << WindowRectOf(launcher_).left << ","
       << WindowRectOf(launcher_).top << ", placed at " << placed.left << "," << placed.top;
   EXPECT_TRUE(
-      testsupport::PumpUntil([&] { return CaptureScreenBgra(piece).bgr == shown.bgr; }, 5000))
+      testsupport::PumpUntil([&] { return testsupport::CaptureScreen(piece) == shown; }, 5000))
       << "the picture did not come back on the screen";
   ASSERT_TRUE(client_->CloseAndWait(kWaitMs));
 }
@@ -244,14 +244,14 @@ TEST_F(LauncherTest, ItsLinksOpenTheirSitesAndItsCloseButtonAsksFirst) {
   ASSERT_NE(box, nullptr) << "no confirmation the second time";
   const RECT boxAt = WindowRectOf(box);
   const RECT yes = {boxAt.left + 52, boxAt.top + 102, boxAt.left + 116, boxAt.top + 133};
-  const Pixels normal = CaptureScreenBgra(yes);
+  const testsupport::Pixels normal = testsupport::CaptureScreen(yes);
   ASSERT_TRUE(MovePointer({boxAt.left + 84, boxAt.top + 117}));
   EXPECT_TRUE(
-      testsupport::PumpUntil([&] { return CaptureScreenBgra(yes).bgr != normal.bgr; }, 5000))
+      testsupport::PumpUntil([&] { return testsupport::CaptureScreen(yes) != normal; }, 5000))
       << "the yes button never took its hover look";
   ASSERT_TRUE(MovePointer(away));
   EXPECT_TRUE(
-      testsupport::PumpUntil([&] { return CaptureScreenBgra(yes).bgr == normal.bgr; }, 5000))
+      testsupport::PumpUntil([&] { return testsupport::CaptureScreen(yes) == normal; }, 5000))
       << "the yes button kept its hover look after the pointer left";
 
   // Yes ends the client, which reports its close.

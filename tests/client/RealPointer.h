@@ -7,7 +7,7 @@
 
 namespace gametest {
 
-// Real pointer input on the X display, made by the host's xdotool (Wine
+// Real pointer and key input on the X display, made by the host's xdotool (Wine
 // starts host programs by their Z: path). Neither SetCursorPos nor SendInput
 // from this process reaches another process's windows here: the first warps
 // the pointer under a grab of our own, the second never leaves the server.
@@ -50,6 +50,15 @@ inline bool DragPointer(POINT from, POINT to, int steps) {
   const POINT after = {to.x + 1, to.y};
   script += L" sleep 0.2 mouseup 1 sleep 0.1 mousemove " + At(after);
   return StartPointerTool(script) &&
+         testsupport::PumpUntil([&] { return PointerAt(after); }, 10000);
+}
+
+// Presses keys (xdotool names, such as alt+d or F10) with the pointer at at;
+// the pointer's step aside afterwards tells that the keys are done.
+inline bool PressKeysAt(POINT at, const std::wstring& keys) {
+  if (!MovePointer(at)) return false;
+  const POINT after = {at.x + 1, at.y};
+  return StartPointerTool(L"key " + keys + L" sleep 0.1 mousemove " + At(after)) &&
          testsupport::PumpUntil([&] { return PointerAt(after); }, 10000);
 }
 

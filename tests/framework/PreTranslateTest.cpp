@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                            {"leaf", "middle", "top", "app", "leaf:dispatched", "leaf:translated"}},
                       Case{"leaf", {"leaf"}}, Case{"middle", {"leaf", "middle"}},
                       Case{"top", {"leaf", "middle", "top"}}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-      return std::string(info.param.consumer[0] ? info.param.consumer : "none");
+    [](const ::testing::TestParamInfo<Case>& test) {
+      return std::string(test.param.consumer[0] ? test.param.consumer : "none");
     });
 
 }  // namespace

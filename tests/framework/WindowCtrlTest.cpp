@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, MessageHookSuppresses,
                                            HookCase{"Timer", WM_TIMER},
                                            HookCase{"NcHitTest", WM_NCHITTEST},
                                            HookCase{"None", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 int g_timerProcCalls = 0;
 void CALLBACK CountingTimerProc(HWND, UINT, UINT_PTR, DWORD) { ++g_timerProcCalls; }

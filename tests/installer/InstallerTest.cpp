@@ -293,7 +293,7 @@ const FolderCase kFolderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TargetFolder, ::testing::ValuesIn(kFolderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Requests the installer would otherwise quietly replace by its default
 // folder, and folders the uninstaller would refuse to empty.
@@ -341,7 +341,7 @@ const RequestCase kRequestCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedRequest, ::testing::ValuesIn(kRequestCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SetupTest, AcceptsAFolderInsideTheDocuments) {
   const std::wstring documents = Scratch(L"documents");

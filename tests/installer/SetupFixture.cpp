@@ -7,15 +7,10 @@
 #include <iterator>
 
 #include "ProcessRunner.h"
+#include "WinePaths.h"
 
 namespace installertest {
 namespace {
-
-std::wstring Environment(const wchar_t* name) {
-  wchar_t value[2048] = {};
-  const DWORD n = GetEnvironmentVariableW(name, value, 2048);
-  return n > 0 && n < 2048 ? value : L"";
-}
 
 void RemoveTree(const std::wstring& path) {
   std::error_code ignored;
@@ -25,9 +20,7 @@ void RemoveTree(const std::wstring& path) {
 }  // namespace
 
 std::wstring BuildPath(const std::wstring& relative) {
-  std::wstring path = Environment(L"VD_BINARY_DIR");
-  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-  path += L"\\" + relative;
+  std::wstring path = testsupport::EnvPath(L"VD_BINARY_DIR") + L"\\" + relative;
   for (auto& c : path) {
     if (c == L'/') c = L'\\';
   }

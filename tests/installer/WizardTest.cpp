@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ProcessRunner.h"
+#include "ProcessWindows.h"
 #include "RegistryValues.h"
 #include "SetupFixture.h"
 #include "Win32Owners.h"
@@ -17,32 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DialogSearch {
-  DWORD processId;
-  HWND skip;
-  HWND found;
-};
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM param) {
-  auto* s = reinterpret_cast<DialogSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  wchar_t name[16] = {};
-  GetClassNameW(window, name, 16);
-  if (owner != s->processId || window == s->skip || !IsWindowVisible(window) ||
-      std::wstring(name) != L"#32770") {
-    return TRUE;
-  }
-  s->found = window;
-  return FALSE;
-}
-
 // A visible dialog of the process other than skip: the installer's own
 // window, or a message box above it.
 HWND FindDialogOf(DWORD processId, HWND skip) {
-  DialogSearch search = {processId, skip, nullptr};
-  EnumWindows(&MatchDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  for (HWND dialog : testsupport::ShownDialogs(processId)) {
+    if (dialog != skip) return dialog;
+  }
+  return nullptr;
 }
 
 HWND WaitForDialogOf(DWORD processId, HWND skip) {

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdapterCase{"OddLengths",
                     {std::string("\xFF", 1), std::string("\x00\x01\x02\x03\x04\x05\x06\x07", 8)},
                     "FF#00:01:02:03:04:05:06:07"}),
-    [](const testing::TestParamInfo<AdapterCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<AdapterCase>& test) { return test.param.name; });
 
 TEST(AdapterText, FifteenAdaptersKeepEveryCharacter) {
   EXPECT_EQ(FormatAdapterText(Fifteen()).size(), 15u * 17u + 14u);

@@ -71,7 +71,7 @@ TEST(EncodeQueryValue, EscapesOnlyWhatBreaksAQueryValue) {
       {L"/?;,@$!'()*~_.-", L"/?;,@$!'()*~_.-"},
       {std::wstring(L"a\tb\x7F") + static_cast<wchar_t>(1), L"a%09b%7F%01"},
       {L"\u00E9", L"%C3%A9"},
-      {L"\u5B89\u88C5", L"%E5%AE%89%E8%A3%85"},
+      {L"安装", L"%E5%AE%89%E8%A3%85"},
       {{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}, L"%F0%9F%98%80"},
       {{L'x', static_cast<wchar_t>(0xD83D)}, L"x%EF%BF%BD"},
       {{static_cast<wchar_t>(0xDE00), L'y'}, L"%EF%BF%BDy"},

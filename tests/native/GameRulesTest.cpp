@@ -158,7 +158,7 @@ TEST(BuildLinkAddress, EncodesValuesSoTheyCannotAddParameters) {
   const LinkSites sites{L"http://g", L"http://f", L"http://p", L"http://pay"};
   EXPECT_EQ(BuildLinkAddress(10023, sites, {L"a&server_id=1", L"2 3#"}),
             L"http://pay/?game_id=1306&user_name=a%26server_id=1&server_id=2%203%23");
-  EXPECT_EQ(BuildLinkAddress(1006, sites, {L"\u738b", L""}),
+  EXPECT_EQ(BuildLinkAddress(1006, sites, {L"王", L""}),
             L"http://pay/?game_id=1306&user_name=%E7%8E%8B");
 }
 

@@ -90,8 +90,8 @@ TEST_P(ReportBodyTest, IsExactlyTheExpectedText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, ReportBodyTest, testing::ValuesIn(kBodyCases),
-                         [](const testing::TestParamInfo<BodyCase>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<BodyCase>& test) {
+                           return test.param.name;
                          });
 
 TEST(ReportBody, AwkwardTextsDecodeBackExactlyAndKeepTheFieldsApart) {

@@ -18,7 +18,7 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
   ParsedScript parsed = ParseScript(
       "\xEF\xBB\xBF# a comment\n"
       "page http://game/wd/index.html*\r\n"
-      "  title \xE7\x99\xBB\xE5\xBD\x95\n"
+      "  title 登录\n"
       "  body <p>one\\ntwo</p>\n"
       "  element login_user text alice smith\n"
       "  element login_user html <b>alice</b>\n"
@@ -36,13 +36,15 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
       "  navigate http://game/next.html\n"
       "page http://bad/*\n"
       "  error 404\n"
+      "  silent NavigateComplete2\n"
+      "  silent DocumentComplete\n"
       "refuse create\n");
   ASSERT_TRUE(parsed.problems.empty())
       << parsed.problems[0].line << ": " << parsed.problems[0].message;
   ASSERT_EQ(parsed.script.pages.size(), 2u);
   const ScriptPage& p = parsed.script.pages[0];
   EXPECT_EQ(p.pattern, L"http://game/wd/index.html*");
-  EXPECT_EQ(p.title, L"\x767B\x5F55");
+  EXPECT_EQ(p.title, L"登录");
   EXPECT_EQ(p.body, L"<p>one\ntwo</p>");
   ASSERT_EQ(p.elements.size(), 3u);
   EXPECT_EQ(p.elements[2].text, std::wstring(L"a\rb\0c\td\\n", 9));
@@ -71,6 +73,9 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
   EXPECT_EQ(p.actions[2].delayMs, 30);
   EXPECT_EQ(p.actions[2].url, L"http://game/next.html");
   EXPECT_EQ(parsed.script.pages[1].errorStatus, 404L);
+  EXPECT_FALSE(p.silentNavigateComplete || p.silentDocumentComplete);
+  EXPECT_TRUE(parsed.script.pages[1].silentNavigateComplete);
+  EXPECT_TRUE(parsed.script.pages[1].silentDocumentComplete);
 }
 
 TEST(StandinScript, SkipsBadLinesAndSaysWhere) {
@@ -94,6 +99,7 @@ TEST(StandinScript, SkipsBadLinesAndSaysWhere) {
       {"flash now", "flash takes nothing"},
       {"hang long", "hang needs milliseconds"},
       {"refuse navigation", "refuse takes create"},
+      {"silent TitleChange", "silent takes NavigateComplete2 or DocumentComplete"},
   };
   for (const Case& c : cases) {
     std::string text = std::string(c.line) == "title before any page" ? "" : "page http://a/\n";
@@ -129,7 +135,7 @@ TEST(StandinScript, DecodesUtf8AndReplacesBrokenBytes) {
   } cases[] = {
       {"abc", L"abc"},
       {"\xC3\xA9", L"\xE9"},
-      {"\xE5\x85\xB3\xE9\x97\xAD", L"\x5173\x95ED"},
+      {"\xE5\x85\xB3\xE9\x97\xAD", L"关闭"},
       {"\xC3", L"\xFFFD"},
       {"\xE5\x85", L"\xFFFD\xFFFD"},
       {"\xC0\xAF", L"\xFFFD\xFFFD"},
@@ -198,9 +204,7 @@ TEST(StandinScript, ShippedExampleReadsCleanly) {
       FindPage(parsed.script, L"http://127.0.0.1:18080/game/xf.html?server_id=27");
   ASSERT_NE(game, nullptr);
   EXPECT_TRUE(game->flash);
-  EXPECT_EQ(game->title,
-            L"\x7B2C"
-            L"27\x670D");
+  EXPECT_EQ(game->title, L"第27服");
 }
 
 TEST(StandinHostPath, UnixPathsLandOnDriveZ) {
@@ -280,6 +284,32 @@ TEST(StandinPlayback, UnscriptedAndFailingNavigations) {
   EXPECT_EQ(plan[1].kind, K::NavigateError);
   EXPECT_EQ(plan[1].status, -2146697211L);
   EXPECT_EQ(plan[1].delayMs, 5);
+}
+
+// Only the page's own completions can be silent, each on its own line.
+TEST(StandinPlayback, SilentCompletionsStayInTheirPlace) {
+  using K = EventKind;
+  const struct {
+    const char* line;
+    bool navigateSilent;
+    bool documentSilent;
+  } cases[] = {
+      {"", false, false},
+      {"silent NavigateComplete2", true, false},
+      {"silent DocumentComplete", false, true},
+  };
+  for (const auto& c : cases) {
+    ParsedScript parsed =
+        ParseScript(std::string("page http://a/\nframe http://a/f\n") + c.line + "\n");
+    std::vector<PlannedEvent> plan = PlanNavigation(&parsed.script.pages[0], L"http://a/");
+    ASSERT_EQ(plan.size(), 7u) << c.line;
+    for (const PlannedEvent& e : plan) {
+      const bool top = e.frame == kTopLevel;
+      const bool wanted = top && ((e.kind == K::NavigateComplete && c.navigateSilent) ||
+                                  (e.kind == K::DocumentComplete && c.documentSilent));
+      EXPECT_EQ(e.silent, wanted) << c.line << ", event " << static_cast<int>(e.kind);
+    }
+  }
 }
 
 TEST(StandinPlayback, CancelDropsOnlyWhatItStops) {

@@ -120,6 +120,43 @@ TEST(ViewChoiceTest, ReadsThePeriodAndFiltersAndRefusesTheRest) {
   EXPECT_EQ(filtered->query, "period=90&channel=-3&site=7");
 }
 
+TEST(DayRowsTest, EachDayCarriesItsOwnFigureOfEverySeriesAndTheirSum) {
+  const std::vector<std::string> days = {"2026-03-01", "2026-03-02", "2026-03-03"};
+  struct Case {
+    const char* what;
+    std::vector<Series> series;
+    bool total;
+    std::vector<std::vector<std::string>> rows;
+  };
+  const Case cases[] = {
+      {"one series",
+       {{"Machines", {4, 0, 7}}},
+       false,
+       {{"2026-03-01", "4"}, {"2026-03-02", "0"}, {"2026-03-03", "7"}}},
+      {"two series, no sum",
+       {{"Sessions", {5, 1, 2}}, {"Machines", {3, 1, 1}}},
+       false,
+       {{"2026-03-01", "5", "3"}, {"2026-03-02", "1", "1"}, {"2026-03-03", "2", "1"}}},
+      {"channels and all",
+       {{"UID 1", {1, 2, 0}}, {"UID 9", {10, 0, 3}}},
+       true,
+       {{"2026-03-01", "1", "10", "11"},
+        {"2026-03-02", "2", "0", "2"},
+        {"2026-03-03", "0", "3", "3"}}},
+      {"no series", {}, true, {{"2026-03-01", "0"}, {"2026-03-02", "0"}, {"2026-03-03", "0"}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::vector<Cell>> rows = DayRows(days, c.series, c.total);
+    std::vector<std::vector<std::string>> texts;
+    for (const auto& row : rows) {
+      texts.emplace_back();
+      for (const Cell& cell : row) texts.back().push_back(cell.text);
+      EXPECT_FALSE(row.front().number) << c.what;  // the day is text, sorted as such
+    }
+    EXPECT_EQ(texts, c.rows) << c.what;
+  }
+}
+
 TEST(DashboardSettingsTest, PortZoneAndSwitch) {
   struct Case {
     std::vector<std::string> args;

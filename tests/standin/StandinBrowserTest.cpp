@@ -11,16 +11,12 @@
 #include "ComOwners.h"
 #include "PageCapture.h"
 #include "TestHost.h"
+#include "TextCodes.h"
 #include "WinTestSupport.h"
 
 namespace {
 
-std::string Utf8(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-  return s;
-}
+using testsupport::Utf8;
 
 std::wstring Text(BSTR b) { return b ? std::wstring(b) : std::wstring(); }
 
@@ -80,7 +76,7 @@ const char kTwoPages[] =
     "  newwindow http://127.0.0.1:18082/kf.html 6\n"
     "  navigate http://127.0.0.1:18080/two.html\n"
     "page http://127.0.0.1:18080/two.html\n"
-    "  title \xE7\xAC\xAC\xE4\xBA\x8C\n"
+    "  title 第二\n"
     "  flash\n";
 
 TEST_F(StandinBrowserTest, OleCreateLoadsTheStandinAndItsWindowIsInsideTheHost) {
@@ -123,7 +119,7 @@ TEST_F(StandinBrowserTest, PlaysTwoPagesInTheControlsOrderWithTheRealArgumentLay
       {DISPID_NEWWINDOW3, L"http://127.0.0.1:18082/kf.html", false},
       {DISPID_BEFORENAVIGATE2, L"http://127.0.0.1:18080/two.html", false},
       {DISPID_NAVIGATECOMPLETE2, L"http://127.0.0.1:18080/two.html", false},
-      {DISPID_TITLECHANGE, L"\x7B2C\x4E8C", false},
+      {DISPID_TITLECHANGE, L"第二", false},
       {DISPID_DOCUMENTCOMPLETE, L"http://127.0.0.1:18080/two.html", false},
   };
   ASSERT_EQ(host.events.size(), std::size(expected));
@@ -264,16 +260,16 @@ TEST_F(StandinBrowserTest, PaintsTheTitleAndAddressOfTheLoadedPage) {
   UseScript("page http://127.0.0.1:18080/one.html\n  title A rather long page title\n");
   TestHost& host = Host();
   HWND page = host.ShellBrowserWindow();
-  Capture blank = CaptureClient(page);
+  const testsupport::Pixels blank = testsupport::PrintClient(page);
   ASSERT_GT(blank.width, 0);
   ASSERT_TRUE(host.Navigate(L"http://127.0.0.1:18080/one.html") == S_OK &&
               host.WaitFor(DISPID_DOCUMENTCOMPLETE));
-  Capture loaded = CaptureClient(page);
-  loaded.SaveBmp(testsupport::TestOutputDir() + L"\\standin_page.bmp");
+  const testsupport::Pixels loaded = testsupport::PrintClient(page);
+  testsupport::SaveBmp(loaded, testsupport::TestOutputDir() + L"\\standin_page.bmp");
   // The title line, then the address line, gain text; the page below stays white.
-  EXPECT_GT(loaded.DarkPixels(8, 28), blank.DarkPixels(8, 28) + 50);
-  EXPECT_GT(loaded.DarkPixels(28, 48), blank.DarkPixels(28, 48) + 50);
-  EXPECT_EQ(loaded.DarkPixels(60, loaded.height), 0);
+  EXPECT_GT(DarkPixels(loaded, 8, 28), DarkPixels(blank, 8, 28) + 50);
+  EXPECT_GT(DarkPixels(loaded, 28, 48), DarkPixels(blank, 28, 48) + 50);
+  EXPECT_EQ(DarkPixels(loaded, 60, loaded.height), 0);
 }
 
 TEST_F(StandinBrowserTest, CancelledNavigationsStop) {

@@ -4,8 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "HostProcess.h"
 
 // Unix links made by the host's ln, for tests of links and mapped drives:
 // Wine makes no junctions or symbolic links itself, but shows a Unix link to
@@ -35,36 +36,11 @@ inline std::string HostPathOf(const std::wstring& path) {
 
 namespace detail {
 
-// Wine starts a Unix program named by its Z: path but hands back no process
-// to wait for, so the caller waits for the effect.
 inline bool RunHostProgram(const std::string& program, const std::vector<std::string>& arguments,
                            const std::function<bool()>& done) {
   std::string line = "\"" + program + "\"";
   for (const auto& argument : arguments) line += " \"" + argument + "\"";
-  const auto wide = [](const std::string& text) {
-    std::wstring out(
-        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0)),
-        L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()));
-    out.pop_back();
-    return out;
-  };
-  std::wstring application = L"Z:" + wide(program);
-  std::wstring command = wide(line);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info))
-    return false;
-  if (info.hThread) CloseHandle(info.hThread);
-  if (info.hProcess) CloseHandle(info.hProcess);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return StartHostProgram(program, line) && WaitUntil(done, std::chrono::seconds(10));
 }
 
 }  // namespace detail

@@ -1,9 +1,9 @@
 #pragma once
 // Starts the loopback statistics server (tests/support/stats_server.py) on the host
-// from a Windows test and reads what it recorded. Wine starts a Unix program
-// named by its Z: path with CreateProcessW but gives no process handle back,
-// so the server is stopped by its quit request and, should a test die, by
-// its own lifetime limit. Its paths are quoted for the shell that starts it.
+// from a Windows test and reads what it recorded. With no process to wait
+// for (HostProcess.h), the server is stopped by its quit request and, should
+// a test die, by its own lifetime limit. Its paths are quoted for the shell
+// that starts it.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -18,9 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "HostProcess.h"
 #include "LoopbackSocket.h"
 #include "MiniJson.h"
-#include "vd_config.h"
+#include "StatsPort.h"
+#include "WinePaths.h"
 
 namespace testsupport {
 
@@ -61,36 +63,6 @@ struct StatsRequest {
   }
 };
 
-inline std::string EnvText(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
-
-// A Wine path on drive Z: as the host sees it.
-inline std::string HostPath(std::string path) {
-  if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':') path.erase(0, 2);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
-inline std::string WinePath(const std::string& hostPath) {
-  std::string path = "Z:" + hostPath;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
-// The port of the statistics URL this build was configured with.
-inline int ConfiguredStatsPort() {
-  std::string_view url = VD_STATS_URL;
-  std::size_t colon = url.rfind(':');
-  if (colon == std::string_view::npos || colon < 6) return 80;
-  return std::atoi(std::string(url.substr(colon + 1)).c_str());
-}
-
 struct StatsServerOptions {
   int port = 0;         // 0: a free port
   int replySize = -1;   // bytes of the answer's body; -1: the server's default "ok\n"
@@ -112,15 +84,11 @@ class StatsServer {
 
   // Returns once the server listens, false when it did not come up within 15 s.
   [[nodiscard]] bool Start(const Options& options = {}) {
-    static int serial = 0;
-    const std::string dir = HostPath(EnvText("VD_TEST_OUTPUT", "Z:/tmp"));
-    const std::string stem = dir + "/stats_server_" + std::to_string(GetCurrentProcessId()) + "_" +
-                             std::to_string(++serial);
+    const std::string stem = OutputStem("stats_server");
     logHost_ = stem + ".log";
     const std::string ready = stem + ".ready";
-    std::error_code ignored;
-    std::filesystem::remove(WinePath(logHost_), ignored);
-    std::filesystem::remove(WinePath(ready), ignored);
+    RemoveHostFile(logHost_);
+    RemoveHostFile(ready);
 
     const std::string python = EnvText("VD_HOST_PYTHON", "/usr/bin/python3");
     const std::string script =
@@ -132,41 +100,21 @@ class StatsServer {
     if (options.replySize >= 0) command += " --reply-size " + std::to_string(options.replySize);
     if (options.silent) command += " --silent";
     if (!options.answer.empty()) command += " --answer " + Quote(options.answer);
+    if (!StartHostShell("exec " + command + " </dev/null >/dev/null 2>&1")) return false;
 
-    // Through a shell that points the server's output away from the test's
-    // own: a server holding the test's output pipe keeps ctest waiting for
-    // it until its lifetime ends.
-    std::wstring app = Wide(WinePath("/bin/sh"));
-    std::wstring line = Wide("sh -c \"exec " + command + " </dev/null >/dev/null 2>&1\"");
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi)) {
-      return false;
-    }
-    if (pi.hThread) CloseHandle(pi.hThread);
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < end) {
-      std::ifstream in(std::filesystem::path(WinePath(ready)));
-      if (in >> port_ && port_ > 0) {
-        in.close();
-        std::filesystem::remove(WinePath(ready), ignored);
-        return true;
-      }
-      port_ = 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    const bool listening = WaitForFile(ready, std::chrono::seconds(15), [this](std::istream& in) {
+      return static_cast<bool>(in >> port_) && port_ > 0;
+    });
+    if (!listening) port_ = 0;
+    RemoveHostFile(ready);
+    return listening;
   }
 
   // Asks the server to end and waits until its port refuses connections.
   void Stop() {
     if (port_ == 0) return;
-    WinsockSession winsock;
     {
+      WinsockSession winsock;
       LoopbackSocket s;
       if (s.Connect(port_)) {
         const char quit[] = "GET /__quit HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
@@ -178,12 +126,7 @@ class StatsServer {
         while (recv(s.Get(), buf, sizeof(buf), 0) > 0) {}
       }
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-      LoopbackSocket probe;
-      if (!probe.Connect(port_)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitUntilPortCloses(port_, std::chrono::seconds(5), [] {});
     port_ = 0;
   }
 
@@ -195,7 +138,7 @@ class StatsServer {
   // Everything recorded so far, oldest first.
   [[nodiscard]] std::vector<StatsRequest> Requests() const {
     std::vector<StatsRequest> requests;
-    std::ifstream in(std::filesystem::path(WinePath(logHost_)), std::ios::binary);
+    std::ifstream in(std::filesystem::path(DrivePath(logHost_)), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
       std::optional<JsonValue> doc = JsonReader(line).ReadDocument();
@@ -215,12 +158,6 @@ class StatsServer {
 
  private:
   static std::string Quote(const std::string& s) { return "'" + s + "'"; }
-  static std::wstring Wide(const std::string& s) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-  }
   static std::string Text(const JsonValue& doc, std::string_view key) {
     const JsonValue* v = doc.Find(key);
     return v ? v->text : std::string();

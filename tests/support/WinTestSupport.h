@@ -7,6 +7,7 @@
 
 #include "AppManager.h"
 #include "AppRegistry.h"
+#include "WinePaths.h"
 
 namespace testsupport {
 
@@ -49,14 +50,6 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000,
 
 inline void PumpFor(int ms, CAppManager* app = nullptr) {
   PumpUntil([] { return false; }, ms, app);
-}
-
-// Folder for files a person may want to look at after the run.
-inline std::wstring TestOutputDir() {
-  wchar_t buf[MAX_PATH] = {};
-  DWORD n = GetEnvironmentVariableW(L"VD_TEST_OUTPUT", buf, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return L".";
-  return buf;
 }
 
 }  // namespace testsupport

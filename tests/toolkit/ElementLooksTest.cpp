@@ -109,7 +109,7 @@ TEST_F(ElementLooksTest, DrawModesLayerTheNormalImageAndTheLook) {
 }
 
 TEST_F(ElementLooksTest, CaptionBandShrinksToMaxTextHeight) {
-  CImageButton b(nullptr, 1, Rect(0, 0, 200, 30), L"Wg\u6587\u5B57");
+  CImageButton b(nullptr, 1, Rect(0, 0, 200, 30), L"Wg文字");
   b.kind = 2;
   b.maxTextHeight = 12;
   DrawButton(b, -1, -1, false);
@@ -125,7 +125,7 @@ TEST_F(ElementLooksTest, LinkBoundsCoverTheMeasuredCaptionOnly) {
     int align;
   } rows[] = {{0}, {1}, {2}};
   for (const Row& row : rows) {
-    CImageButton b(nullptr, 1, Rect(20, 0, 180, 30), L"\u5B98\u7F51");
+    CImageButton b(nullptr, 1, Rect(20, 0, 180, 30), L"官网");
     b.kind = 2;
     b.textAlign = row.align;
     DrawButton(b, -1, -1, false);
@@ -135,13 +135,13 @@ TEST_F(ElementLooksTest, LinkBoundsCoverTheMeasuredCaptionOnly) {
     const int expectedLeft[] = {20, 20 + (160 - (t.right - t.left)) / 2, 180 - (t.right - t.left)};
     EXPECT_NEAR(t.left, expectedLeft[row.align], 1) << row.align;
   }
-  CImageButton plain(nullptr, 1, Rect(20, 0, 180, 30), L"\u5B98\u7F51");
+  CImageButton plain(nullptr, 1, Rect(20, 0, 180, 30), L"官网");
   DrawButton(plain, -1, -1, false);
   EXPECT_EQ(plain.textBounds.right, 0) << "only links measure";
 }
 
 TEST_F(ElementLooksTest, TransparentTextColourHidesTheCaptionInThatLook) {
-  CImageButton b(nullptr, 1, Rect(0, 0, 200, 30), L"\u5145\u503C Pay");
+  CImageButton b(nullptr, 1, Rect(0, 0, 200, 30), L"充值 Pay");
   b.SetTextColors(0x00112233, 0xFF0000FF, 0);
   EXPECT_EQ(b.textBrushes[CImageButton::kNormal], nullptr);
   EXPECT_EQ(b.textBrushes[CImageButton::kPressed], nullptr);
@@ -234,7 +234,7 @@ TEST_F(ElementLooksTest, StaticCaptionAndBackgroundBrush) {
   s.Draw(g, kOwnRect);
   EXPECT_EQ(surface_.Pixel(9, 9), 0xFFFEBD3Cu) << "the fill starts one pixel up and left";
   EXPECT_EQ(InkPixels(), 181 * 41);
-  wcscpy(s.text, L"\u5378\u8F7D");
+  wcscpy(s.text, L"卸载");
   s.textBrush.reset(new Gdiplus::SolidBrush(Gdiplus::Color(0xFFFFFFFF)));
   surface_.Fill(0);
   s.Draw(g, kOwnRect);

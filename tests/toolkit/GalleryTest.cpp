@@ -58,7 +58,7 @@ TEST_F(GalleryTest, EveryElementKindAndLook) {
   title->textBrush.reset(new Gdiplus::SolidBrush(Gdiplus::Color(0xFFFFFFFF)));
   title->textAlign = 0;
   title->textLeftInset = 7;
-  CopyCaption(title->text, L"\u5143\u4EF6\u4E00\u89C8 elements");
+  CopyCaption(title->text, L"元件一览 elements");
   p.AddStatic(IDP_CAPTION_BACK, 501, true, Rect(0, 290, kWidth, 315));
   p.AddStatic(IDP_CAPTION_ICON, 502, false, Rect(5, 294, 21, 310));
 
@@ -81,11 +81,11 @@ TEST_F(GalleryTest, EveryElementKindAndLook) {
   p.AddButton(12, 0, 0, 0, 0, Rect(75, 100, 120, 148))->SetStripImage(IDP_LAUNCHER_CLOSE);
   p.AddButton(13, 0, 0, 0, 0, Rect(130, 110, 201, 131))->SetStripImage(IDP_LAUNCHER_LINK_SITE);
   CImageButton* link = p.AddButton(14, 0, 0, 0, 0, Rect(215, 110, 300, 131));
-  CopyCaption(link->text, L"\u5BA2\u670D\u4E2D\u5FC3");
+  CopyCaption(link->text, L"客服中心");
   link->kind = 2;
   link->SetTextColors(0xFF1F4E9E, 0xFFD2401C, 0xFF8A1F0A);
   CImageButton* framed = p.AddButton(15, 0, 0, 0, 0, Rect(315, 105, 415, 135));
-  CopyCaption(framed->text, L"\u786E\u5B9A OK");
+  CopyCaption(framed->text, L"确定 OK");
   framed->borderPens[0].reset(new Gdiplus::Pen(Gdiplus::Color(0xFF7A5C2E), 1.0f));
   framed->backgroundBrushes[0].reset(new Gdiplus::SolidBrush(Gdiplus::Color(0xFFFFE7B0)));
   framed->backgroundBrushes[1].reset(new Gdiplus::SolidBrush(Gdiplus::Color(0xFFFFD27A)));
@@ -109,7 +109,7 @@ TEST_F(GalleryTest, EveryElementKindAndLook) {
     Label(p, 530 + i, Rect(20 + i * 180, 205, 180 + i * 180, 221), names[i]);
   }
   p.AddStatic(IDP_CONFIRM_YES, 540, false, Rect(20, 235, 88, 270));
-  Label(p, 541, Rect(100, 235, 300, 270), L"\u9759\u6001\u56FE\u7247 static");
+  Label(p, 541, Rect(100, 235, 300, 270), L"静态图片 static");
 
   // Normal picture, then each look driven through real mouse messages.
   Keep(p, Rect(0, 0, kWidth, kHeight));
@@ -215,7 +215,7 @@ int Light(std::uint32_t pixel) { return static_cast<int>((pixel >> 8) & 0xFF); }
 TEST_F(GalleryTest, DialogAndMenuWithTheirShadows) {
   DibSurface canvas(nullptr, kPopupsWidth, kPopupsHeight);
   canvas.Fill(kGround);
-  Caption(canvas, 24, 12, L"CImageDialog + CShadowCtrl, \u786E\u5B9A hovered");
+  Caption(canvas, 24, 12, L"CImageDialog + CShadowCtrl, 确定 hovered");
   Caption(canvas, 360, 12, L"CImageMenu: 2 selected, 3 hovered");
   Caption(canvas, 510, 160, L"dialog corner x4");
 
@@ -243,8 +243,7 @@ TEST_F(GalleryTest, DialogAndMenuWithTheirShadows) {
   const POINT menuAt = {360, 40};
   CImageMenu menu;
   menu.paint.selectedColor = kMenuSelected;
-  const wchar_t* rows[] = {L"\u6E05\u9664\u7F13\u5B58", L"\u5237\u65B0",
-                           L"\u8001\u677F\u952E(Alt+D)", L"\u6253\u5F00\u6E38\u620F"};
+  const wchar_t* rows[] = {L"清除缓存", L"刷新", L"老板键(Alt+D)", L"打开游戏"};
   for (int i = 0; i < 4; ++i) {
     CImageButton* b =
         menu.paint.AddItem(1 + i)->AddButton(1 + i, Rect(1, 1, 94, 23), rows[i], 0, 0, 0, 0);

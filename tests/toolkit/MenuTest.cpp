@@ -16,7 +16,7 @@ class MenuTest : public WindowTest {
   static void AddRows(CImageMenu& menu) {
     for (int id : {1, 2, 3}) {
       CImageItem* row = menu.paint.AddItem(id);
-      row->AddButton(id, Rect(1, 1, 94, 23), L"\u5237\u65B0", 0, 0, 0, 0);
+      row->AddButton(id, Rect(1, 1, 94, 23), L"刷新", 0, 0, 0, 0);
     }
   }
 
@@ -162,7 +162,7 @@ TEST_F(MenuTest, TooltipShowsHalfASecondAfterNewTextNextToThePointer) {
   auto visible = [hwnd] { return IsWindowVisible(hwnd) != FALSE; };
 
   const DWORD start = GetTickCount();
-  tip.SetText(L"\u5BA2\u670D tip");
+  tip.SetText(L"客服 tip");
   ASSERT_TRUE(testsupport::PumpUntil(visible, 3000));
   EXPECT_GE(GetTickCount() - start, 450u);
   const RECT r = WindowRect(hwnd);
@@ -171,7 +171,7 @@ TEST_F(MenuTest, TooltipShowsHalfASecondAfterNewTextNextToThePointer) {
   EXPECT_GT(r.right - r.left, 5);
   EXPECT_GT(r.bottom - r.top, 4);
 
-  tip.SetText(L"\u5BA2\u670D tip");
+  tip.SetText(L"客服 tip");
   EXPECT_TRUE(visible()) << "the same text leaves the tip alone";
   tip.SetText(L"other");
   EXPECT_FALSE(visible());

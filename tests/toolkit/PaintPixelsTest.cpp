@@ -44,7 +44,7 @@ TEST_F(PaintPixelsTest, MissingImagesAreNullAndTheButtonDrawsItsTextOnly) {
     EXPECT_FALSE(s->image);
     DibSurface surface(nullptr, 200, 60);
 
-    wcscpy(b->text, L"\u6587\u5B57 Text");
+    wcscpy(b->text, L"文字 Text");
     Render(window.paint, surface);
     const int whiteWithText = CountInRow(surface, 30, 0, 200, kOpaqueWhite);
     b->showText = false;
@@ -97,7 +97,8 @@ TEST_F(PaintPixelsTest, ProgressFillShowsPositionPercentOfTheBar) {
 // Counts its draws; pushed straight into the container's list.
 class CountingButton : public CImageButton {
  public:
-  CountingButton(HWND owner, int id, const RECT& r) : CImageButton(owner, id, r, L"") {}
+  CountingButton(HWND ownerWindow, int buttonId, const RECT& r)
+      : CImageButton(ownerWindow, buttonId, r, L"") {}
   void Draw(Gdiplus::Graphics& g, int x, int y, bool pressed, const RECT& r) override {
     ++draws;
     CImageButton::Draw(g, x, y, pressed, r);

@@ -9,16 +9,6 @@
 
 namespace {
 
-std::wstring EnvPath(const wchar_t* name) {
-  wchar_t buf[MAX_PATH] = {};
-  const DWORD n = GetEnvironmentVariableW(name, buf, MAX_PATH);
-  std::wstring path = (n > 0 && n < MAX_PATH) ? buf : L"";
-  // A Unix path from the build reaches Wine's drive Z:.
-  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-  for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
-  return path;
-}
-
 struct HeaderIds {
   std::set<int> images;
   std::set<int> icons;
@@ -60,9 +50,9 @@ TEST(ProgramResources, EachProgramCarriesExactlyTheIdsOfItsHeader) {
       {L"\\uninstaller\\vd_uninstall.exe", L"\\resources\\uninstaller\\uninstaller_resources.h"},
   };
   for (const Row& row : rows) {
-    const HeaderIds expected = ReadHeader(EnvPath(L"VD_SOURCE_DIR") + row.header);
+    const HeaderIds expected = ReadHeader(testsupport::EnvPath(L"VD_SOURCE_DIR") + row.header);
     ASSERT_FALSE(expected.images.empty()) << "header not read";
-    const std::wstring program = EnvPath(L"VD_BINARY_DIR") + row.program;
+    const std::wstring program = testsupport::EnvPath(L"VD_BINARY_DIR") + row.program;
     HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr) << "cannot open the built program";
     EXPECT_EQ(ResourceIds(module, L"PNG"), expected.images);

@@ -2,27 +2,9 @@
 
 #include <memory>
 
+#include "PngEncoder.h"
+
 namespace toolkittest {
-
-namespace {
-
-bool PngEncoder(CLSID* clsid) {
-  UINT count = 0;
-  UINT bytes = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-  std::vector<BYTE> buffer(bytes);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (std::wstring(codecs[i].MimeType) == L"image/png") {
-      *clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 std::wstring SavePng(const DibSurface& surface, const wchar_t* name) {
   const int w = surface.Width();
@@ -41,7 +23,7 @@ std::wstring SavePng(const DibSurface& surface, const wchar_t* name) {
   }
   std::wstring path = testsupport::TestOutputDir() + L"\\" + name;
   CLSID png;
-  if (PngEncoder(&png)) bitmap.Save(path.c_str(), &png, nullptr);
+  if (testsupport::FindPngEncoder(&png)) bitmap.Save(path.c_str(), &png, nullptr);
   return path;
 }
 

@@ -10,6 +10,7 @@
 #include "DibSurface.h"
 #include "GdiplusOwners.h"
 #include "Win32Owners.h"
+#include "GdiplusSession.h"
 #include "ImageCtrl.h"
 #include "WinTestSupport.h"
 
@@ -37,20 +38,7 @@ constexpr std::uint32_t kOpaqueYellow = 0xFFFFFF00;
 constexpr std::uint32_t kOpaqueGrey = 0xFF808080;
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFF;
 
-// GDI+ for the test's lifetime (the application object starts it in Run).
-class GdiplusScope {
- public:
-  GdiplusScope() {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-  }
-  ~GdiplusScope() { Gdiplus::GdiplusShutdown(token_); }
-  GdiplusScope(const GdiplusScope&) = delete;
-  GdiplusScope& operator=(const GdiplusScope&) = delete;
-
- private:
-  ULONG_PTR token_ = 0;
-};
+using GdiplusScope = testsupport::GdiplusSession;
 
 // A skinned window that records what its hooks saw.
 class RecordingWindow : public CImageCtrl {

@@ -13,7 +13,7 @@
 #include "InstalledGame.h"
 #include "MessageBoxAnswer.h"
 #include "PrefixFixtures.h"
-#include "Screenshot.h"
+#include "ScreenPixels.h"
 #include "SelfDeleteBatch.h"
 #include "StatsServer.h"
 #include "UninstallerProcess.h"
@@ -147,10 +147,10 @@ TEST_F(HostileRun, ClosingDuringTheReportEndsAtOnce) {
     // The bar's fill passes x 80 at 15 percent, the last mark before the report.
     constexpr int kBarRow = 281;
     bool reporting = false;
-    fixtures::Shot atReport;
+    testsupport::Pixels atReport;
     for (int i = 0; i < 200 && !reporting; ++i) {
       Sleep(20);
-      atReport = fixtures::CaptureWindow(wizard);
+      atReport = testsupport::CaptureWindow(wizard);
       reporting = atReport.width > 400 && atReport.At(80, kBarRow) != atReport.At(400, kBarRow);
     }
     ASSERT_TRUE(reporting) << "the bar shows 15 percent";
@@ -163,10 +163,10 @@ TEST_F(HostileRun, ClosingDuringTheReportEndsAtOnce) {
       // second before the wizard closes.
       constexpr int kBarLeft = 32, kBarRight = 403;
       const std::uint32_t track = atReport.At(kBarRight - 1, kBarRow);
-      fixtures::Shot full;
+      testsupport::Pixels full;
       for (int i = 0; i < 1000 && full.width == 0 && IsWindow(wizard); ++i) {
         Sleep(10);
-        const fixtures::Shot shot = fixtures::CaptureWindow(wizard);
+        const testsupport::Pixels shot = testsupport::CaptureWindow(wizard);
         // A picture of the bar still: its fill's start is where it was.
         if (shot.width > 400 && shot.At(kBarLeft, kBarRow) == atReport.At(kBarLeft, kBarRow) &&
             shot.At(kBarRight - 1, kBarRow) != track)
@@ -204,20 +204,18 @@ TEST_F(HostileRun, AWorkerThatCannotStartIsReported) {
   ASSERT_NO_FATAL_FAILURE(
       Start(game, fixtures::UninstallerProcess::TestBuild(L"vd_uninstall_nothread.exe"), {}));
   const HWND wizard = uninstaller_->Wizard();
-  const fixtures::Shot question = fixtures::CaptureWindow(wizard);
+  const testsupport::Pixels question = testsupport::CaptureWindow(wizard);
   {
     fixtures::MessageBoxAnswer answer(uninstaller_->ProcessId(), IDOK);
     fixtures::Click(wizard, fixtures::kContinue);
     ASSERT_TRUE(answer.Wait()) << "a box says that the uninstall could not start";
-    EXPECT_EQ(
-        answer.shownText,
-        L"<Valdris3>\x5378\x8F7D\x65E0\x6CD5\x542F\x52A8,\x8BF7\x7A0D\x540E\x518D\x8BD5\x3002");
+    EXPECT_EQ(answer.shownText, L"<Valdris3>卸载无法启动,请稍后再试。");
     EXPECT_EQ(answer.shownCaption, L"Valdris3");
     EXPECT_EQ(answer.shownOwner, wizard);
   }
   PostMessageW(wizard, WM_MOUSEMOVE, 0, MAKELPARAM(10, 150));  // off the continue button
   Sleep(300);
-  const fixtures::Shot after = fixtures::CaptureWindow(wizard);
+  const testsupport::Pixels after = testsupport::CaptureWindow(wizard);
   EXPECT_EQ(after.At(fixtures::kContinue.x, fixtures::kContinue.y),
             question.At(fixtures::kContinue.x, fixtures::kContinue.y))
       << "the question view again";
@@ -293,7 +291,7 @@ TEST_F(HostileRun, OddFoldersNeverLoseAnythingOutside) {
     if (c.shape == Shape::WideName) {
       // Cyrillic, an emoji outside the basic plane and Chinese: nothing of it is in the ANSI code
       // page.
-      folder = root + L"\\\x0412\x0430\x043B\x0434\x0440\x0438\x0441 \xD83C\xDFAE \x6E38\x620F";
+      folder = root + L"\\Валдрис \xD83C\xDFAE 游戏";
     }
     CreateDirectoryW(folder.c_str(), nullptr);
     std::optional<fixtures::ScopedShellFolder> knownFolder;

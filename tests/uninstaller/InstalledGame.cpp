@@ -48,7 +48,7 @@ InstalledGame::InstalledGame(const std::wstring& folderName, const std::wstring&
 InstalledGame::InstalledGame(AtFolder at, const std::wstring& desktopFolder)
     : folder(std::move(at.path)),
       shortcut(desktopFolder + L"\\Valdris3.lnk"),
-      group(ProgramsFolder() + L"\\Korvan\x6E38\x620F"),
+      group(ProgramsFolder() + L"\\Korvan游戏"),
       plain(ProgramsFolder() + L"\\Valdris3") {
   WriteTextFile(folder + L"\\vd.exe", "MZ client");
   WriteTextFile(folder + L"\\vd_uninstall.exe", "MZ uninstaller");

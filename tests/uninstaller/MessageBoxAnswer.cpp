@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cwchar>
 
+#include "ProcessWindows.h"
+
 namespace fixtures {
 namespace {
 
@@ -16,28 +18,10 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM param) {
   return TRUE;
 }
 
-struct BoxSearch {
-  DWORD processId;
-  std::vector<HWND> boxes;
-};
-
-BOOL CALLBACK FindBoxes(HWND hwnd, LPARAM param) {
-  auto* search = reinterpret_cast<BoxSearch*>(param);
-  wchar_t className[16] = {};
-  GetClassNameW(hwnd, className, 16);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(hwnd, &owner);
-  if (owner == search->processId && std::wcscmp(className, L"#32770") == 0 && IsWindowVisible(hwnd))
-    search->boxes.push_back(hwnd);
-  return TRUE;
-}
-
 }  // namespace
 
 std::vector<HWND> ShownMessageBoxes(DWORD processId) {
-  BoxSearch search{processId, {}};
-  EnumWindows(FindBoxes, reinterpret_cast<LPARAM>(&search));
-  return search.boxes;
+  return testsupport::ShownDialogs(processId);
 }
 
 MessageBoxAnswer::MessageBoxAnswer(DWORD processId, int button)

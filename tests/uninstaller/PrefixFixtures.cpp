@@ -13,6 +13,7 @@
 
 #include "ChildInterpreters.h"
 #include "ProcessWindows.h"
+#include "UninstallNames.h"
 #include "Win32Owners.h"
 
 namespace fixtures {
@@ -101,7 +102,7 @@ StandInClient::StandInClient(const std::wstring& title, bool hidden) {
   processId_ = info.dwProcessId;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!window_ && std::chrono::steady_clock::now() < end) {
-    window_ = testsupport::FindProcessWindow(processId_, L"valdris");
+    window_ = testsupport::FindProcessWindow(processId_, uninstall::kClientWindowClass);
     if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

@@ -80,8 +80,7 @@ TEST(ConfirmCloseGame, AsksOnlyWhenTheClientRuns) {
     fixtures::MessageBoxAnswer answer(GetCurrentProcessId(), c.button);
     EXPECT_EQ(ConfirmCloseGame(wizard), c.goOn);
     EXPECT_TRUE(answer.Wait());
-    EXPECT_EQ(answer.shownText,
-              L"<Valdris3>\x6B63\x5728\x8FD0\x884C,\x662F\x5426\x5173\x95ED<Valdris3>\xFF1F");
+    EXPECT_EQ(answer.shownText, L"<Valdris3>正在运行,是否关闭<Valdris3>？");
     EXPECT_EQ(answer.shownCaption, L"Valdris3");
     EXPECT_EQ(answer.shownOwner, wizard) << "the wizard waits for the answer";
   }
@@ -244,7 +243,7 @@ TEST_F(UninstallRun, RemovesTheInstallationAndReportsOnce) {
       {L"Valdris3 Game", L"Valdris3", false},
       // Found by its class alone, hidden as by the boss key.
       {L"Valdris3 hidden client", L"Valdris3 - other", true},
-      {L"Valdris3\x6E38\x620F", nullptr, false},
+      {L"Valdris3游戏", nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -484,7 +483,9 @@ TEST(SelfDeleteBatch, RemovesTheMakersFolderOnlyWhenItIsLeftEmpty) {
     ASSERT_TRUE(fixtures::RunBatchLines(install + L"\\korvan_uninstall.bat"));
     EXPECT_FALSE(PathExists(install));
     EXPECT_EQ(PathExists(maker), somethingElse);
-    if (somethingElse) EXPECT_EQ(fixtures::ReadFileBytes(maker + L"\\other game.dat"), "kept");
+    if (somethingElse) {
+      EXPECT_EQ(fixtures::ReadFileBytes(maker + L"\\other game.dat"), "kept");
+    }
     fixtures::RemoveTree(maker);
   }
 }
@@ -573,7 +574,7 @@ TEST(ScopedComApartment, MakesTheThreadApartmentThreadedAndUndoesOnlyItsOwn) {
 }
 
 TEST(BatchFolderText, IsExactOrAbsent) {
-  const std::wstring folder = fixtures::FreshTempFolder(L"\x6E38\x620F Valdris3");
+  const std::wstring folder = fixtures::FreshTempFolder(L"游戏 Valdris3");
   const auto text = BatchFolderText(folder);
   ASSERT_TRUE(text) << "the short form converts where the long one does not";
   EXPECT_EQ(text->find('?'), std::string::npos);

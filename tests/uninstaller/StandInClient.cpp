@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "UninstallNames.h"
+
 namespace {
 
 LRESULT CALLBACK StandInProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -24,10 +26,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   WNDCLASSW wc = {};
   wc.lpfnWndProc = StandInProc;
   wc.hInstance = instance;
-  wc.lpszClassName = L"valdris";
+  // The class the uninstaller looks for.
+  wc.lpszClassName = uninstall::kClientWindowClass;
   RegisterClassW(&wc);
-  HWND window = CreateWindowExW(0, L"valdris", title.c_str(), WS_OVERLAPPEDWINDOW, 10, 10, 200, 100,
-                                nullptr, nullptr, instance, nullptr);
+  HWND window =
+      CreateWindowExW(0, uninstall::kClientWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, 10, 10,
+                      200, 100, nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
   if (!hidden) ShowWindow(window, SW_SHOWNOACTIVATE);
   MSG msg;

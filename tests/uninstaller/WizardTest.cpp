@@ -14,7 +14,7 @@
 #include "InstalledGame.h"
 #include "MessageBoxAnswer.h"
 #include "PrefixFixtures.h"
-#include "Screenshot.h"
+#include "ScreenPixels.h"
 #include "StatsService.h"
 #include "UninstallNames.h"
 #include "UninstallerProcess.h"
@@ -80,9 +80,9 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
   EXPECT_EQ(window.top, (work.bottom - work.top - 330) / 2);
   wchar_t title[64] = {};
   GetWindowTextW(wizard_, title, 64);
-  EXPECT_STREQ(title, L"Valdris3\x5378\x8F7D\x5411\x5BFC");
-  const fixtures::Shot question = fixtures::CaptureWindow(wizard_);
-  fixtures::SaveBmp(question, testsupport::TestOutputDir() + L"\\uninstall_question_view.bmp");
+  EXPECT_STREQ(title, L"Valdris3卸载向导");
+  const testsupport::Pixels question = testsupport::CaptureWindow(wizard_);
+  testsupport::SaveBmp(question, testsupport::TestOutputDir() + L"\\uninstall_question_view.bmp");
   EXPECT_EQ(question.At(300, 5), 0xFEBD3Cu) << "the orange title strip";
   int whiteInTitle = 0;
   for (int y = 3; y < 22; ++y)
@@ -92,7 +92,7 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
   // The check box opens ticked; each click flips it. Its looks inside, as
   // 143_check_ticked.png and 135_check_box.png draw them: a dark fill under a
   // yellow mark, or white.
-  const auto expectLook = [](const fixtures::Shot& shot, bool ticked) {
+  const auto expectLook = [](const testsupport::Pixels& shot, bool ticked) {
     EXPECT_EQ(shot.At(29, 297), ticked ? 0x2A3076u : 0xFFFFFFu) << (ticked ? "ticked" : "unticked");
     EXPECT_EQ(shot.At(31, 299), ticked ? 0xFBE09Bu : 0xFFFFFFu) << (ticked ? "ticked" : "unticked");
   };
@@ -101,14 +101,14 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
     Click(wizard_, kCheckBox);
     Click(wizard_, {200, 200});  // the mouse leaves the box
     Sleep(300);
-    expectLook(fixtures::CaptureWindow(wizard_), ticked);
+    expectLook(testsupport::CaptureWindow(wizard_), ticked);
   }
 
   const auto start = std::chrono::steady_clock::now();
   Click(wizard_, kContinue);
   Sleep(400);
-  const fixtures::Shot progress = fixtures::CaptureWindow(wizard_);
-  fixtures::SaveBmp(progress, testsupport::TestOutputDir() + L"\\uninstall_progress_view.bmp");
+  const testsupport::Pixels progress = testsupport::CaptureWindow(wizard_);
+  testsupport::SaveBmp(progress, testsupport::TestOutputDir() + L"\\uninstall_progress_view.bmp");
   // The progress view: the buttons, the check box and its label give way to
   // the background; the bar's track (or its fill) stands where they were.
   const auto differingFromBackground = [&progress](RECT r) {
@@ -156,7 +156,7 @@ TEST_F(Wizard, ContinueUninstallsAndHandsTheRestToTheBatchFile) {
 TEST_F(Wizard, AnsweringNoKeepsTheQuestionView) {
   fixtures::StandInClient client(L"Valdris3", false);
   ASSERT_TRUE(client.Window());
-  const fixtures::Shot before = fixtures::CaptureWindow(wizard_);
+  const testsupport::Pixels before = testsupport::CaptureWindow(wizard_);
   {
     fixtures::MessageBoxAnswer answer(processId_, IDNO);
     Click(wizard_, kContinue);
@@ -165,7 +165,7 @@ TEST_F(Wizard, AnsweringNoKeepsTheQuestionView) {
   // Off the button, so that its hover look does not count.
   PostMessageW(wizard_, WM_MOUSEMOVE, 0, MAKELPARAM(10, 150));
   Sleep(300);
-  const fixtures::Shot after = fixtures::CaptureWindow(wizard_);
+  const testsupport::Pixels after = testsupport::CaptureWindow(wizard_);
   EXPECT_EQ(after.At(kContinue.x, kContinue.y), before.At(kContinue.x, kContinue.y))
       << "still the question view";
   EXPECT_FALSE(Ended(1500));
@@ -220,8 +220,8 @@ TEST_P(WizardLeave, LeavesTheInstallationAlone) {
 INSTANTIATE_TEST_SUITE_P(Buttons, WizardLeave,
                          ::testing::Values(LeaveCase{"Cancel", kCancel},
                                            LeaveCase{"Close", kClose}),
-                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LeaveCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 // What reaches the wizard while the box about the running client asks: the
@@ -282,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Clicks, WizardWhileAsking,
                          ::testing::Values(WhileAskingCase{"ContinueAgain", kContinue, true},
                                            WhileAskingCase{"Cancel", kCancel, false},
                                            WhileAskingCase{"Close", kClose, false}),
-                         [](const ::testing::TestParamInfo<WhileAskingCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WhileAskingCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 }  // namespace
