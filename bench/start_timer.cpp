@@ -17,7 +17,7 @@
 #include <cwchar>
 #include <string>
 
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <shlguid.h>
 #include <shobjidl.h>
 
-#include "ComTypes.h"
+#include "ComOwners.h"
 #include "WindowSearch.h"
 
 CWebBrowser::~CWebBrowser() {

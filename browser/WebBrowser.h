@@ -9,7 +9,7 @@
 #include <atomic>
 #include <functional>
 
-#include "ComPtr.h"
+#include "ComOwners.h"
 #include "ImpIDispatch.h"
 
 // Hosts one WebBrowser control in place inside a window and plays every host

@@ -1,6 +1,6 @@
 #include <cwchar>
 
-#include "ComTypes.h"
+#include "ComOwners.h"
 #include "WebBrowser.h"
 
 namespace {
@@ -32,7 +32,7 @@ ComPtr<IHTMLElement> CWebBrowser::GetElementById(const wchar_t* id) {
   if (!id) return nullptr;
   ComPtr<IHTMLDocument3> document = GetHtmlDocument3();
   if (!document) return nullptr;
-  UniqueBstr name = UniqueBstr::Copy(id);
+  UniqueBstr name = CopyBstr(id);
   ComPtr<IHTMLElement> element;
   if (!name || FAILED(document->getElementById(name.Get(), element.Put()))) return nullptr;
   return element;
@@ -72,7 +72,7 @@ bool CWebBrowser::GetBodyHtml(wchar_t* buffer, int* size) {
   UniqueBstr html;
   if (FAILED(body->get_innerHTML(html.Put()))) return false;
   // A text that does not fit is still a text: nothing is copied.
-  CopyIfFits(html.Get(), html.Length(), buffer, *size);
+  CopyIfFits(html.Get(), SysStringLen(html.Get()), buffer, *size);
   return true;
 }
 
@@ -85,7 +85,7 @@ bool CWebBrowser::SetElementValue(const wchar_t* id, const wchar_t* value) {
   if (!id || !value) return false;
   ComPtr<IHTMLElement> element = GetElementById(id);
   if (!element) return false;
-  UniqueBstr attribute = UniqueBstr::Copy(L"value");
+  UniqueBstr attribute = CopyBstr(L"value");
   ScopedVariant text;
   text->vt = VT_BSTR;
   text->bstrVal = SysAllocString(value);
@@ -97,7 +97,7 @@ bool CWebBrowser::GetElementValue(const wchar_t* id, wchar_t* buffer, int* size)
   if (!size) return false;
   ComPtr<IHTMLElement> element = GetElementById(id);
   if (!element) return false;
-  UniqueBstr attribute = UniqueBstr::Copy(L"value");
+  UniqueBstr attribute = CopyBstr(L"value");
   ScopedVariant value;
   if (!attribute || FAILED(element->getAttribute(attribute.Get(), 0, value.Get()))) return false;
   const bool isText = value->vt == VT_BSTR && value->bstrVal;

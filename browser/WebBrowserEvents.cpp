@@ -1,7 +1,7 @@
 #include <exdispid.h>
 #include <mshtmhst.h>
 
-#include "ComTypes.h"
+#include "ComOwners.h"
 #include "EventArgs.h"
 #include "WebBrowser.h"
 
@@ -92,7 +92,7 @@ void CWebBrowser::TurnBodyScrollOff() {
   if (FAILED(document->get_body(body.Put())) || !body) return;
   auto bodyElement = body.As<IHTMLBodyElement>(IID_IHTMLBodyElement);
   if (!bodyElement) return;
-  UniqueBstr no = UniqueBstr::Copy(L"no");
+  UniqueBstr no = CopyBstr(L"no");
   if (no) bodyElement->put_scroll(no.Get());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "CloseMsgWnd.h"
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "ImagePaint.h"
 #include "WindowCtrl.h"
 

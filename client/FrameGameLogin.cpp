@@ -7,25 +7,6 @@
 
 namespace {
 
-// A BSTR owned for one read.
-class ScopedBstr {
- public:
-  ScopedBstr() = default;
-  explicit ScopedBstr(const wchar_t* text) : bstr_(SysAllocString(text)) {}
-  ~ScopedBstr() { SysFreeString(bstr_); }
-  ScopedBstr(const ScopedBstr&) = delete;
-  ScopedBstr& operator=(const ScopedBstr&) = delete;
-  BSTR* Put() {
-    SysFreeString(bstr_);
-    bstr_ = nullptr;
-    return &bstr_;
-  }
-  [[nodiscard]] BSTR Get() const { return bstr_; }
-
- private:
-  BSTR bstr_ = nullptr;
-};
-
 bool IsLogin(const wchar_t* url) { return IsLoginUrl(url, VD_LOGIN_GATE_HOST_W); }
 
 }  // namespace
@@ -41,9 +22,9 @@ void CFrameGame::ReadLoginUser() {
   ComPtr<IHTMLDocument3> document = html_.Site().GetHtmlDocument3();
   if (!document) return;
   ComPtr<IHTMLElement> element;
-  ScopedBstr id(kLoginUserElement);
+  UniqueBstr id = CopyBstr(kLoginUserElement);
   if (FAILED(document->getElementById(id.Get(), element.Put())) || !element) return;
-  ScopedBstr text;
+  UniqueBstr text;
   if (FAILED(element->get_innerText(text.Put())) || !text.Get()) return;
   // Measured, not read to the first zero: a U+0000 inside the name is dropped, not an end.
   userName_.Set({text.Get(), SysStringLen(text.Get())});
@@ -69,7 +50,7 @@ void CFrameGame::OnDocumentComplete(IDispatch*, const wchar_t* url) {
   if (!document) return;
   const bool userPage = IsUserPageUrl(url);
   if (userPage) ReadLoginUser();
-  ScopedBstr title;
+  UniqueBstr title;
   if (SUCCEEDED(document->get_title(title.Put())) && title.Get()) {
     {
       std::lock_guard<SlimLock> guard(learnedLock_);

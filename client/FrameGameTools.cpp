@@ -67,8 +67,8 @@ void CFrameGame::ShowToolMenu() {
 void CFrameGame::OnToolMenuItem(CImageItem* item) {
   const int id = item ? item->id : 0;
   if (id == kClearCacheRow) {
-    HANDLE thread = CreateThread(nullptr, 0, ClearCacheWorker, GetHwnd(), 0, nullptr);
-    if (thread) CloseHandle(thread);
+    // Only the handle is let go: the worker runs on by itself.
+    UniqueKernelHandle worker(CreateThread(nullptr, 0, ClearCacheWorker, GetHwnd(), 0, nullptr));
   } else if (id == kRefreshRow) {
     html_.Refresh();
   }

@@ -6,7 +6,7 @@
 
 #include "AppManager.h"
 #include "LearnedUserName.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 class CFrameGame;
 

@@ -49,7 +49,7 @@ bool CBrowserThread::Stop() {
   if (!app_) return true;
   if (thread_) {
     PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    HANDLE thread = thread_.Get();
+    HANDLE thread = thread_.Get();  // borrowed from thread_ for the wait
     if (WaitAnsweringSentMessages(1, &thread, kStopWaitMs) != WAIT_OBJECT_0) {
       static_cast<void>(app_.release());
       thread_.Reset();

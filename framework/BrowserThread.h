@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "HtmlAppManager.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 // The browser thread's procedure: its own OLE apartment around Run.
 DWORD WINAPI BrowserThreadProc(void* htmlApp);

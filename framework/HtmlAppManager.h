@@ -5,7 +5,7 @@
 #include "AppManager.h"
 #include "HtmlCommandTarget.h"
 #include "CommandQueue.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 // The browser thread's application: pumps from the start and executes the
 // commands other threads queue for it, one per notification.

@@ -6,7 +6,7 @@
 #include "DeviceIdentity.h"
 #include "KeptReports.h"
 #include "StatsClient.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ struct FileContent {
 
 FileContent ReadReports(const std::wstring& path) {
   FileContent content;
-  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     content.needsRewrite = GetLastError() != ERROR_FILE_NOT_FOUND;
     return content;
@@ -90,8 +90,8 @@ void WriteReports(const std::wstring& folder, const std::wstring& path,
   const std::string bytes = FormatKeptReports(reports);
   bool written = false;
   {
-    UniqueFileHandle file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD done = 0;
     written =
         file &&

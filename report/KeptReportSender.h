@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 // Sends a folder's kept reports on a thread of its own, so that no window
 // waits for the server. Stop (or the destructor) asks it to end after the

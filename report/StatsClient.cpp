@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "InternetHandle.h"
+#include "Win32Owners.h"
 
 namespace {
 
@@ -72,19 +72,19 @@ int PostReport(const std::string& body, const char* baseUrl, std::string* respon
   if (response) response->clear();
   if (!baseUrl || body.size() > MAXDWORD) return kNotSent;
 
-  UniqueInternetHandle internet(
+  UniqueInternet internet(
       InternetOpenA("PostData", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!internet) return kNotSent;
 
   ServerAddress address;
   if (!CrackBaseUrl(baseUrl, &address)) return kNotSent;
 
-  UniqueInternetHandle connection(InternetConnectA(internet.Get(), address.host, address.port,
-                                                   nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1));
+  UniqueInternet connection(InternetConnectA(internet.Get(), address.host, address.port, nullptr,
+                                             nullptr, INTERNET_SERVICE_HTTP, 0, 1));
   if (!connection) return kNotSent;
 
-  UniqueInternetHandle request(HttpOpenRequestA(connection.Get(), "POST", address.path.c_str(),
-                                                nullptr, nullptr, nullptr, 0, 1));
+  UniqueInternet request(HttpOpenRequestA(connection.Get(), "POST", address.path.c_str(), nullptr,
+                                          nullptr, nullptr, 0, 1));
   if (!request) return kNotSent;
   BoundWaiting(request.Get());
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "HostPath.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ void LogCall(const char* method, const std::wstring& details) {
   wchar_t path[MAX_PATH];
   DWORD n = GetEnvironmentVariableW(L"VD_STANDIN_LOG", path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return;
-  UniqueFileHandle file(CreateFileW(HostPath(path).c_str(), FILE_APPEND_DATA,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(CreateFileW(HostPath(path).c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
   std::string line = method;
   if (!details.empty()) line += " " + Utf8(details);

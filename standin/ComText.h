@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ComOwners.h"
+
 // Hands a text out as a new BSTR the caller frees.
 [[nodiscard]] inline HRESULT OutBstr(const std::wstring& text, BSTR* out) {
   if (!out) return E_POINTER;
@@ -17,11 +19,7 @@
 
 // A VARIANT as text, as script would see it; empty when it has none.
 [[nodiscard]] inline std::wstring VariantText(const VARIANT& v) {
-  VARIANT copy;
-  VariantInit(&copy);
-  std::wstring text;
-  if (SUCCEEDED(VariantChangeType(&copy, const_cast<VARIANT*>(&v), 0, VT_BSTR)))
-    text = FromBstr(copy.bstrVal);
-  VariantClear(&copy);
-  return text;
+  ScopedVariant copy;
+  if (FAILED(VariantChangeType(copy.Get(), const_cast<VARIANT*>(&v), 0, VT_BSTR))) return {};
+  return FromBstr(copy->bstrVal);
 }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ComPtr.h"
+#include "ComOwners.h"
 #include "Module.h"
 
 // The DWebBrowserEvents2 connection point: the sinks the host advised.

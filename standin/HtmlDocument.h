@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "ComPtr.h"
+#include "ComOwners.h"
 #include "DispatchStub.h"
 #include "HtmlElement.h"
 #include "HtmlWindow.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "ComPtr.h"
+#include "ComOwners.h"
 #include "DispatchStub.h"
 #include "Module.h"
 #include "NotImplStubs.h"

@@ -4,7 +4,7 @@
 #include <unknwn.h>
 
 #include "CallLog.h"
-#include "ComPtr.h"
+#include "ComOwners.h"
 #include "StandinBrowser.h"
 #include "StandinWindows.h"
 

@@ -6,7 +6,7 @@
 
 #include "CallLog.h"
 #include "HostPath.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ Script LoadScriptFromEnvironment() {
   wchar_t path[MAX_PATH];
   DWORD n = GetEnvironmentVariableW(L"VD_STANDIN_SCRIPT", path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return Script();
-  UniqueFileHandle file(CreateFileW(HostPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(CreateFileW(HostPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size = {};
   if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMaxScriptBytes) {
     LogCall("script", L"cannot read " + Quoted(path));

@@ -198,12 +198,12 @@ void StandinBrowser::AskHostInfo(const ComPtr<IOleClientSite>& host) {
   DOCHOSTUIINFO info = {};
   info.cbSize = sizeof(info);
   HRESULT hr = ui->GetHostInfo(&info);
+  const UniqueCoTaskMem<OLECHAR> css(info.pchHostCss);
+  const UniqueCoTaskMem<OLECHAR> ns(info.pchHostNS);
   wchar_t flags[16];
   swprintf(flags, 16, L"0x%lX", static_cast<unsigned long>(info.dwFlags));
   LogCall("IDocHostUIHandler::GetHostInfo",
           L"answered " + std::to_wstring(hr) + L" flags=" + flags);
-  if (info.pchHostCss) CoTaskMemFree(info.pchHostCss);
-  if (info.pchHostNS) CoTaskMemFree(info.pchHostNS);
 }
 
 ComPtr<IDispatch> StandinBrowser::AskExternal() {

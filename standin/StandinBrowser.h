@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ComPtr.h"
+#include "ComOwners.h"
 #include "DispatchStub.h"
 #include "EventConnection.h"
 #include "HtmlDocument.h"

@@ -205,17 +205,14 @@ void StandinBrowser::FireScriptError(const PlannedEvent& e) {
   HtmlWindow& window = document_->Window();
   window.SetEvent(
       ScriptErrorEvent::Make(a.errorLine, a.errorCharacter, a.errorCode, a.message, locationUrl_));
-  VARIANT in, out;
-  VariantInit(&in);
-  VariantInit(&out);
-  in.vt = VT_UNKNOWN;
-  in.punkVal = ComPtr<IUnknown>::Copy(static_cast<IHTMLDocument2*>(document_.Get())).Detach();
+  ScopedVariant in;
+  ScopedVariant out;
+  in->vt = VT_UNKNOWN;
+  in->punkVal = ComPtr<IUnknown>::Copy(static_cast<IHTMLDocument2*>(document_.Get())).Detach();
   unsigned generation = generation_;
   HRESULT hr = host->Exec(&kDocHostCommandHandler, OLECMDID_SHOWSCRIPTERROR,
-                          OLECMDEXECOPT_DODEFAULT, &in, &out);
-  bool keepRunning = out.vt == VT_BOOL && out.boolVal != VARIANT_FALSE;
-  VariantClear(&in);
-  VariantClear(&out);
+                          OLECMDEXECOPT_DODEFAULT, in.Get(), out.Get());
+  bool keepRunning = out->vt == VT_BOOL && out->boolVal != VARIANT_FALSE;
   window.SetEvent(nullptr);
   LogCall("fire ScriptError", L"line=" + std::to_wstring(a.errorLine) + L" " +
                                   Quoted(a.message.c_str()) + L" exec=" + std::to_wstring(hr) +

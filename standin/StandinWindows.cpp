@@ -22,8 +22,8 @@ LRESULT CALLBACK FlashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   // A click gives the player the focus, as the real plug-in takes it.
   if (msg == WM_LBUTTONDOWN) SetFocus(hwnd);
   if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, wp, lp);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+  const PaintDc paint(hwnd);
+  const HDC dc = paint.Get();
   RECT rc;
   GetClientRect(hwnd, &rc);
   HBRUSH dark = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
@@ -31,7 +31,6 @@ LRESULT CALLBACK FlashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
   DrawTextW(dc, L"Flash", -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  EndPaint(hwnd, &ps);
   return 0;
 }
 
@@ -103,7 +102,7 @@ void PageWindow::Paint(HDC dc) const {
   GetClientRect(window_.Get(), &rc);
   FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   // A stock font: nothing to free, only to put back.
-  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  const SelectGuard font(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
   RECT line = {rc.left + 8, rc.top + 8, rc.right - 8, rc.top + 28};
@@ -112,7 +111,6 @@ void PageWindow::Paint(HDC dc) const {
   OffsetRect(&line, 0, 20);
   text = L"URL: " + url_;
   DrawTextW(dc, text.c_str(), -1, &line, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_NOPREFIX);
-  SelectObject(dc, oldFont);
 }
 
 LRESULT CALLBACK PageWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -122,10 +120,8 @@ LRESULT CALLBACK PageWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (self) {
     switch (msg) {
       case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        self->Paint(dc);
-        EndPaint(hwnd, &ps);
+        const PaintDc paint(hwnd);
+        self->Paint(paint.Get());
         return 0;
       }
       case WM_PRINTCLIENT:

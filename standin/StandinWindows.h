@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 // A window can only be destroyed by its own thread. A host that releases the
 // browser on another thread gets the window unbound from its object, which is
@@ -21,7 +21,7 @@ struct WindowHandleTraits {
     PostMessageW(h, WM_CLOSE, 0, 0);
   }
 };
-using UniqueWindow = UniqueHandle<WindowHandleTraits>;
+using UniqueWindow = UniqueOwner<WindowHandleTraits>;
 
 inline constexpr wchar_t kFlashClassName[] = L"MacromediaFlashPlayerActiveX";
 

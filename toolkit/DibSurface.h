@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 
 // A 32-bit bottom-up DIB section selected into its own memory DC: the
 // layered windows' frame, and the surface every renderer can draw into.
@@ -28,8 +29,9 @@ class DibSurface {
  private:
   [[nodiscard]] std::uint32_t* Row(int y) const;
 
-  UniqueMemoryDc dc_;
-  UniqueGdiObject bitmap_;
+  UniqueDc dc_;
+  UniqueBitmap bitmap_;
+  // Borrowed: the DC's own first bitmap, put back before the DC is deleted.
   HGDIOBJ oldBitmap_ = nullptr;
   std::uint32_t* bits_ = nullptr;
   int width_ = 0;

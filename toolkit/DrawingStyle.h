@@ -1,5 +1,6 @@
 #pragma once
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 
 inline constexpr Gdiplus::SmoothingMode kSmoothing = Gdiplus::SmoothingModeHighQuality;
 inline constexpr int kTextCapacity = 256;

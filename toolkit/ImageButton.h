@@ -1,6 +1,7 @@
 #pragma once
 #include "DrawingStyle.h"
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 
 // An image button inside a skinned window: normal, hover and pressed looks,
 // optional caption, icon, fill and chamfered border. Owned by its container;

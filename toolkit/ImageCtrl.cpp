@@ -91,17 +91,17 @@ void CImageCtrl::ApplyRegion() {
   HWND hwnd = GetHwnd();
   RECT client = {};
   GetClientRect(hwnd, &client);
-  HRGN region = nullptr;
+  UniqueRegion region;
   if (IsZoomed(hwnd)) {
-    region = CreateRectRgn(0, 0, client.right, client.bottom);
+    region.Reset(CreateRectRgn(0, 0, client.right, client.bottom));
   } else {
     const auto corners = CornerCutPolygon(client.right, client.bottom);
     std::array<POINT, corners.size()> points;
     for (std::size_t i = 0; i < corners.size(); ++i) points[i] = {corners[i].x, corners[i].y};
-    region = CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING);
+    region.Reset(CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING));
   }
   // On success the region belongs to the system.
-  if (region && !SetWindowRgn(hwnd, region, TRUE)) DeleteObject(region);
+  if (region && SetWindowRgn(hwnd, region.Get(), TRUE)) (void)region.Release();
 }
 
 void CImageCtrl::FillMinMaxInfo(MINMAXINFO* info) const {
@@ -146,6 +146,7 @@ void CImageCtrl::OnShowWindow(WPARAM shown, LPARAM) {
 }
 
 bool CImageCtrl::LoadIconResource(bool big, int size) {
+  // The module and its resources stay loaded for the process: nothing to free.
   HMODULE module = GetModuleHandleW(nullptr);
   HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(128), RT_GROUP_ICON);
   HGLOBAL groupData = group ? LoadResource(module, group) : nullptr;

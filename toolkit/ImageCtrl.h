@@ -1,7 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "ImagePaint.h"
 #include "ShadowCtrl.h"
 #include "WindowCtrl.h"

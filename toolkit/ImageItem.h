@@ -2,7 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "ImageButton.h"
 #include "ImageStatic.h"
 #include "WindowCtrl.h"

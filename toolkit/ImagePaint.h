@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "DibSurface.h"
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "ImageButton.h"
 #include "ImageProgressbar.h"
 #include "ImageStatic.h"

@@ -3,7 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "ImageItem.h"
 #include "ImagePaint.h"
 

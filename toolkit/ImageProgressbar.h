@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 
 // A groove stretched over the bar, end caps, and a fill revealed from the left.
 class CImageProgressbar {

@@ -2,7 +2,8 @@
 #include <cstdint>
 
 #include "DrawingStyle.h"
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 
 // An image and/or caption that does not react to the mouse.
 class CImageStatic {

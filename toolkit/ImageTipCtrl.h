@@ -1,5 +1,6 @@
 #pragma once
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "WindowCtrl.h"
 
 // A one-line tooltip shown next to the pointer half a second after SetText.

@@ -1,13 +1,6 @@
 #include "PaintOffscreen.h"
 
-OffscreenPaint::OffscreenPaint(HWND hwnd, const RECT* dirty) : hwnd_(hwnd) {
-  HDC target = BeginPaint(hwnd, &ps_);
+OffscreenPaint::OffscreenPaint(HWND hwnd, const RECT* dirty) : paint_(hwnd) {
   GetClientRect(hwnd, &client_);
-  if (target) offscreen_.emplace(target, client_, dirty);
-}
-
-OffscreenPaint::~OffscreenPaint() {
-  // The picture is copied to the window while its paint DC is still valid.
-  offscreen_.reset();
-  EndPaint(hwnd_, &ps_);
+  if (paint_.Get()) offscreen_.emplace(paint_.Get(), client_, dirty);
 }

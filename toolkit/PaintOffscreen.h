@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "SanDC.h"
+#include "Win32Owners.h"
 
 // One BeginPaint/EndPaint pair with an off-screen DC between them: what is
 // drawn into Dc() reaches the window (the part given by dirty, null: all of
@@ -11,7 +12,6 @@
 class OffscreenPaint {
  public:
   OffscreenPaint(HWND hwnd, const RECT* dirty);
-  ~OffscreenPaint();
   OffscreenPaint(const OffscreenPaint&) = delete;
   OffscreenPaint& operator=(const OffscreenPaint&) = delete;
 
@@ -20,8 +20,9 @@ class OffscreenPaint {
   [[nodiscard]] const RECT& Client() const { return client_; }
 
  private:
-  HWND hwnd_;
-  PAINTSTRUCT ps_ = {};
+  // Declared before the off-screen DC, so the picture is copied to the window
+  // while its paint DC is still valid.
+  PaintDc paint_;
   RECT client_ = {};
   std::optional<CSanDC> offscreen_;
 };

@@ -1,5 +1,6 @@
 #pragma once
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 
 // Rounded rectangle outline with corner radii rx, ry, added to path clockwise from the top-left
 // arc.

@@ -1,18 +1,15 @@
 #include "SanDC.h"
 
 CSanDC::CSanDC(HDC target, const RECT& full, const RECT* dirty)
-    : blitRect(dirty ? *dirty : full), targetDC(target) {
-  memDC = CreateCompatibleDC(target);
-  bitmap = CreateCompatibleBitmap(target, full.right - full.left, full.bottom - full.top);
-  if (memDC && bitmap) oldBitmap = SelectObject(memDC, bitmap);
+    : memDC_(CreateCompatibleDC(target)),
+      bitmap_(CreateCompatibleBitmap(target, full.right - full.left, full.bottom - full.top)),
+      blitRect_(dirty ? *dirty : full),
+      targetDC_(target) {
+  if (memDC_ && bitmap_) selected_.emplace(memDC_.Get(), bitmap_.Get());
 }
 
 CSanDC::~CSanDC() {
-  if (memDC && bitmap) {
-    BitBlt(targetDC, blitRect.left, blitRect.top, blitRect.right - blitRect.left,
-           blitRect.bottom - blitRect.top, memDC, blitRect.left, blitRect.top, SRCCOPY);
-    SelectObject(memDC, oldBitmap);
-  }
-  if (bitmap) DeleteObject(bitmap);
-  if (memDC) DeleteDC(memDC);
+  if (!selected_) return;
+  BitBlt(targetDC_, blitRect_.left, blitRect_.top, blitRect_.right - blitRect_.left,
+         blitRect_.bottom - blitRect_.top, memDC_.Get(), blitRect_.left, blitRect_.top, SRCCOPY);
 }

@@ -1,7 +1,11 @@
 #pragma once
 #include <windows.h>
 
-// Off-screen DC for flicker-free painting: drawing goes to memDC in the
+#include <optional>
+
+#include "Win32Owners.h"
+
+// Off-screen DC for flicker-free painting: drawing goes to MemDC in the
 // target's coordinates, and the destructor copies blitRect to the target.
 class CSanDC {
  public:
@@ -10,12 +14,15 @@ class CSanDC {
   CSanDC(const CSanDC&) = delete;
   CSanDC& operator=(const CSanDC&) = delete;
 
-  [[nodiscard]] HDC MemDC() const { return memDC; }
+  [[nodiscard]] HDC MemDC() const { return memDC_.Get(); }
 
  private:
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ oldBitmap = nullptr;
-  RECT blitRect = {};
-  HDC memDC = nullptr;
-  HDC targetDC = nullptr;
+  // Declared in the order of making: the bitmap is put out of the DC before
+  // either is freed.
+  UniqueDc memDC_;
+  UniqueBitmap bitmap_;
+  std::optional<SelectGuard> selected_;
+  RECT blitRect_ = {};
+  // Borrowed: the caller's DC, alive for the whole paint.
+  HDC targetDC_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include "DibSurface.h"
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "ImagePaint.h"
 #include "LayeredWindow.h"
 #include "WindowCtrl.h"

@@ -5,12 +5,6 @@
 
 namespace {
 
-struct GlobalTraits {
-  using Handle = HGLOBAL;
-  static Handle None() { return nullptr; }
-  static void Free(Handle h) { GlobalFree(h); }
-};
-
 std::atomic<std::uint32_t> g_imageSerial{0};
 
 }  // namespace
@@ -24,6 +18,7 @@ std::uint32_t NextImageSerial() {
 
 ImagePtr LoadPngImage(int id) {
   if (id == 0) return nullptr;
+  // The module and its resources stay loaded for the process: nothing to free.
   HMODULE module = GetModuleHandleW(nullptr);
   HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
   if (!info) return nullptr;
@@ -32,7 +27,7 @@ ImagePtr LoadPngImage(int id) {
   const DWORD size = SizeofResource(module, info);
   ImagePtr result;
   if (bytes && size > 0) {
-    UniqueHandle<GlobalTraits> block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
+    UniqueHGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
     void* copy = block ? GlobalLock(block.Get()) : nullptr;
     if (copy) {
       std::memcpy(copy, bytes, size);

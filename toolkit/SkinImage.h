@@ -1,5 +1,6 @@
 #pragma once
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 
 // The PNG resource with this id in the program's own module; null for id 0,
 // a missing resource or any failing step.

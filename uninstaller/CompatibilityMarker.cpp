@@ -3,14 +3,14 @@
 #include <windows.h>
 
 #include "UninstallNames.h"
-#include "Win32Handles.h"
+#include "Win32Owners.h"
 
 bool MarkCompatibilityPersisted() {
   HKEY raw = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, uninstall::kCompatibilityKey, 0, KEY_READ | KEY_WRITE,
                     &raw) != ERROR_SUCCESS)
     return false;
-  UniqueRegistryKey key(raw);
+  UniqueRegKey key(raw);
   wchar_t self[uninstall::kPathCapacity] = {};
   const DWORD length = GetModuleFileNameW(nullptr, self, uninstall::kPathCapacity);
   if (length == 0 || length >= uninstall::kPathCapacity) return false;

@@ -5,7 +5,7 @@
 #include "InstallFolderRules.h"
 #include "TreeBounds.h"
 #include "TreeEntry.h"
-#include "Win32Handles.h"
+#include "Win32Owners.h"
 
 using uninstall::EntryAction;
 
@@ -35,7 +35,7 @@ void DeleteTreeWithin(const std::wstring& path, const std::wstring& root) {
   // The C run-time's find data has no reparse-point bit, so the walk uses
   // the Win32 functions to tell links from folders.
   WIN32_FIND_DATAW entry;
-  UniqueFindHandle find(FindFirstFileW((path + L"\\*.*").c_str(), &entry));
+  UniqueFind find(FindFirstFileW((path + L"\\*.*").c_str(), &entry));
   if (!find) return;
   do {
     const std::wstring child = path + L"\\" + entry.cFileName;

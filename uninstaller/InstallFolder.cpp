@@ -10,7 +10,7 @@
 #include "PathRules.h"
 #include "TreeBounds.h"
 #include "UninstallNames.h"
-#include "Win32Handles.h"
+#include "Win32Owners.h"
 
 using uninstall::FolderEntry;
 using uninstall::FolderFacts;
@@ -54,7 +54,7 @@ Presence PresenceOf(const std::wstring& path) {
 std::vector<FolderEntry> EntriesOf(const std::wstring& folder) {
   std::vector<FolderEntry> entries;
   WIN32_FIND_DATAW data;
-  UniqueFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
   if (!find) return entries;
   do {
     const std::wstring name = data.cFileName;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "ComPtr.h"
+#include "ComOwners.h"
 
 namespace {
 
@@ -46,18 +46,18 @@ void AddKnownFolders(std::vector<std::wstring>* folders) {
   if (FAILED(CoCreateInstance(kKnownFolderManager, nullptr, CLSCTX_INPROC_SERVER,
                               kKnownFolderManagerInterface, manager.PutVoid())))
     return;
-  KNOWNFOLDERID* ids = nullptr;
+  UniqueCoTaskMem<KNOWNFOLDERID> ids;
   UINT count = 0;
-  if (FAILED(manager->GetFolderIds(&ids, &count)) || !ids) return;
+  if (FAILED(manager->GetFolderIds(ids.Put(), &count)) || !ids) return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IKnownFolder> folder;
-    if (FAILED(manager->GetFolder(ids[i], folder.Put()))) continue;
+    if (FAILED(manager->GetFolder(ids.Get()[i], folder.Put()))) continue;
     // Virtual folders have no path; a folder not made yet is guarded all the same.
-    PWSTR path = nullptr;
-    if (SUCCEEDED(folder->GetPath(KF_FLAG_DONT_VERIFY, &path)) && path) Add(path, folders);
-    CoTaskMemFree(path);
+    UniqueCoTaskMem<wchar_t> path;
+    if (SUCCEEDED(folder->GetPath(KF_FLAG_DONT_VERIFY, path.Put())) && path) {
+      Add(path.Get(), folders);
+    }
   }
-  CoTaskMemFree(ids);
 }
 
 // The special folders by number cover the systems without known folders;

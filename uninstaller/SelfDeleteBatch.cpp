@@ -6,7 +6,7 @@
 #include "BatchText.h"
 #include "TreeBounds.h"
 #include "UninstallNames.h"
-#include "Win32Handles.h"
+#include "Win32Owners.h"
 
 namespace {
 

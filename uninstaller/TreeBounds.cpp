@@ -6,7 +6,7 @@
 
 #include "InstallFolderRules.h"
 #include "TreeEntry.h"
-#include "Win32Handles.h"
+#include "Win32Owners.h"
 
 std::optional<std::wstring> FinalPath(HANDLE file) {
   std::vector<wchar_t> name(MAX_PATH);
@@ -21,9 +21,9 @@ std::optional<std::wstring> FinalPath(HANDLE file) {
 
 std::optional<std::wstring> ResolvedPath(const std::wstring& path) {
   // No access asked: opening for a name only is allowed on files in use.
-  UniqueFileHandle file(CreateFileW(path.c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  UniqueFile file(CreateFileW(path.c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file) return std::nullopt;
   return FinalPath(file.Get());
 }
@@ -32,7 +32,7 @@ namespace {
 
 bool SubtreeStaysWithin(const std::wstring& path, const std::wstring& root) {
   WIN32_FIND_DATAW entry;
-  UniqueFindHandle find(FindFirstFileW((path + L"\\*.*").c_str(), &entry));
+  UniqueFind find(FindFirstFileW((path + L"\\*.*").c_str(), &entry));
   if (!find) return true;
   do {
     const auto action = uninstall::ClassifyEntry(entry.cFileName, entry.dwFileAttributes);

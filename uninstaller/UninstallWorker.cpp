@@ -11,7 +11,7 @@
 #include "PathRules.h"
 #include "UninstallNames.h"
 #include "UninstallReport.h"
-#include "Win32Handles.h"
+#include "Win32Owners.h"
 
 namespace {
 
@@ -41,13 +41,13 @@ void DeleteUninstallKey() {
                     KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS,
                     &raw) != ERROR_SUCCESS)
     return;
-  UniqueRegistryKey key(raw);
+  UniqueRegKey key(raw);
   RegDeleteKeyW(key.Get(), kGameTitle);
 }
 
 bool Exists(const std::wstring& path) {
   WIN32_FIND_DATAW data;
-  UniqueFindHandle find(FindFirstFileW(path.c_str(), &data));
+  UniqueFind find(FindFirstFileW(path.c_str(), &data));
   return static_cast<bool>(find);
 }
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 // The client run the driver plays: started from its own folder, watched
 // through its windows, ended by the driver or, when a stage fails, terminated.

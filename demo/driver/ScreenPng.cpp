@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "PngEncoder.h"
 
 bool SaveScreenPng(const std::wstring& path) {
@@ -10,8 +11,8 @@ bool SaveScreenPng(const std::wstring& path) {
   const int height = GetSystemMetrics(SM_CYSCREEN);
   WindowDc screen(nullptr);
   if (!screen.Get()) return false;
-  UniqueMemoryDc memory(CreateCompatibleDC(screen.Get()));
-  UniqueGdiObject bitmap(CreateCompatibleBitmap(screen.Get(), width, height));
+  UniqueDc memory(CreateCompatibleDC(screen.Get()));
+  UniqueBitmap bitmap(CreateCompatibleBitmap(screen.Get(), width, height));
   if (!memory || !bitmap) return false;
   {
     SelectGuard select(memory.Get(), bitmap.Get());
@@ -20,7 +21,7 @@ bool SaveScreenPng(const std::wstring& path) {
     }
   }
   // GDI+ copies the pixels; the bitmap must no longer be selected into a DC.
-  Gdiplus::Bitmap picture(static_cast<HBITMAP>(bitmap.Get()), nullptr);
+  Gdiplus::Bitmap picture(bitmap.Get(), nullptr);
   CLSID png;
   return testsupport::FindPngEncoder(&png) &&
          picture.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;

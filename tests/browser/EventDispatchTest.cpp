@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ComTypes.h"
+#include "ComOwners.h"
 #include "WebBrowser.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ComTypes.h"
+#include "ComOwners.h"
 #include "StandinSupport.h"
 #include "WebBrowser.h"
 #include "WinTestSupport.h"

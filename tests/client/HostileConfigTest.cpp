@@ -16,7 +16,7 @@
 #include "ClientProcess.h"
 #include "StandinSupport.h"
 #include "StatsServer.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 #include "WinTestSupport.h"
 
 namespace {
@@ -206,7 +206,7 @@ TEST(HostileConfig, AConfigIniThatCannotBeWrittenKeepsNeitherTheRunNorTheReports
     const std::wstring folder =
         PrepareClientFolder(folderInItsPlace ? L"config_is_a_folder" : L"config_held_open");
     const std::wstring config = folder + L"\\Config.ini";
-    UniqueFileHandle held;
+    UniqueFile held;
     if (folderInItsPlace) {
       ASSERT_TRUE(CreateDirectoryW(config.c_str(), nullptr));
     } else {

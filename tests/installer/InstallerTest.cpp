@@ -13,7 +13,7 @@
 #include "SetupFixture.h"
 #include "ShellLink.h"
 #include "HostLink.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace installertest {
 namespace {
@@ -230,8 +230,8 @@ TEST_F(Reinstall, EndsWithAnErrorWhenAProgramCannotBeReplaced) {
   const std::wstring folder = Scratch(L"Valdris3");
   ASSERT_EQ(InstallSilently(folder), 0u);
   ASSERT_TRUE(WriteFileBytes(folder + L"\\vd_uninstall.exe", "an older uninstaller"));
-  UniqueFileHandle held(CreateFileW((folder + L"\\vd_uninstall.exe").c_str(), GENERIC_READ, 0,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueFile held(CreateFileW((folder + L"\\vd_uninstall.exe").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held);
   EXPECT_EQ(InstallSilently(folder), 4u);
 }

@@ -22,7 +22,7 @@
 #include "ShellLink.h"
 #include "Snapshot.h"
 #include "StatsService.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace installertest {
 namespace {

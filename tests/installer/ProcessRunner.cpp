@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace installertest {
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "ComPtr.h"
+#include "ComOwners.h"
 
 namespace installertest {
 

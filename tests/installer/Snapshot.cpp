@@ -3,22 +3,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace installertest {
 namespace {
 
-struct FindHandleTraits {
-  using Handle = HANDLE;
-  static Handle None() { return INVALID_HANDLE_VALUE; }
-  static void Free(Handle h) { FindClose(h); }
-};
-using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
-
 void AddFolder(const std::wstring& root, const std::wstring& relative,
                const std::set<std::wstring>& skip, std::set<std::wstring>* out) {
   WIN32_FIND_DATAW data;
-  UniqueFindHandle find(FindFirstFileW((root + relative + L"\\*").c_str(), &data));
+  UniqueFind find(FindFirstFileW((root + relative + L"\\*").c_str(), &data));
   if (!find) return;
   do {
     const std::wstring name = data.cFileName;

@@ -11,7 +11,7 @@
 #include "ProcessWindows.h"
 #include "RegistryValues.h"
 #include "SetupFixture.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace installertest {
 namespace {

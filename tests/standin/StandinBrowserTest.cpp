@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ComPtr.h"
+#include "ComOwners.h"
 #include "PageCapture.h"
 #include "TestHost.h"
 #include "TextCodes.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ComPtr.h"
+#include "ComOwners.h"
 
 // One event as the host's sink received it: the argument types in DISPPARAMS
 // order and the values the host reads from their fixed positions.

@@ -1,6 +1,6 @@
 #include "GdiplusSession.h"
 
-#include "GdiOwners.h"  // GDI+ with the min and max it needs
+#include "GdiplusOwners.h"  // GDI+ with the min and max it needs
 
 namespace testsupport {
 

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "WinePaths.h"
 
 namespace testsupport {
@@ -41,8 +42,8 @@ class DibCanvas {
   }
 
  private:
-  UniqueMemoryDc memory_;
-  UniqueGdiObject bitmap_;
+  UniqueDc memory_;
+  UniqueBitmap bitmap_;
   void* bits_ = nullptr;
   HGDIOBJ old_ = nullptr;
 };

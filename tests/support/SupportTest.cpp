@@ -8,7 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "GdiplusSession.h"
 #include "PngEncoder.h"
 #include "ProcessWindows.h"
@@ -56,8 +57,8 @@ LRESULT CALLBACK BandsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   const COLORREF bands[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
   for (int i = 0; i < 3; ++i) {
     const RECT band = {0, r.bottom * i / 3, r.right, r.bottom * (i + 1) / 3};
-    UniqueGdiObject brush(CreateSolidBrush(bands[i]));
-    FillRect(dc, &band, static_cast<HBRUSH>(brush.Get()));
+    UniqueBrush brush(CreateSolidBrush(bands[i]));
+    FillRect(dc, &band, brush.Get());
   }
   SetPixel(dc, 0, 0, RGB(255, 255, 255));
   if (message == WM_PAINT) EndPaint(hwnd, &ps);

@@ -229,11 +229,11 @@ TEST_F(GalleryTest, DialogAndMenuWithTheirShadows) {
     SendMessageW(hwnd, WM_MOUSEMOVE, 0, Point(84, 117));
     DibSurface picture(nullptr, 295, 190);
     Render(self.paint, picture);
-    UniqueGdiObject region(CreateRectRgn(0, 0, 0, 0));
-    const bool cut = GetWindowRgn(hwnd, static_cast<HRGN>(region.Get())) != ERROR;
+    UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
+    const bool cut = GetWindowRgn(hwnd, region.Get()) != ERROR;
     dialogWindow = WindowRect(hwnd);
     Compose(canvas, dialogAt.x, dialogAt.y, *self.shadow, dialogWindow, picture,
-            cut ? static_cast<HRGN>(region.Get()) : nullptr);
+            cut ? region.Get() : nullptr);
     DestroyWindow(hwnd);
   };
   EXPECT_EQ(dialog.ShowModal(), 2) << "cancelled";

@@ -8,7 +8,8 @@
 
 #include "AppManager.h"
 #include "DibSurface.h"
-#include "GdiOwners.h"
+#include "GdiplusOwners.h"
+#include "Win32Owners.h"
 #include "GdiplusSession.h"
 #include "ImageCtrl.h"
 #include "WinTestSupport.h"

@@ -14,7 +14,7 @@
 #include "ChildInterpreters.h"
 #include "ProcessWindows.h"
 #include "UninstallNames.h"
-#include "Win32Handles.h"
+#include "Win32Owners.h"
 
 namespace fixtures {
 
@@ -41,7 +41,7 @@ std::string ReadFileBytes(const std::wstring& path) {
 
 void RemoveTree(const std::wstring& path) {
   WIN32_FIND_DATAW entry;
-  UniqueFindHandle find(FindFirstFileW((path + L"\\*").c_str(), &entry));
+  UniqueFind find(FindFirstFileW((path + L"\\*").c_str(), &entry));
   if (find) {
     do {
       const std::wstring name = entry.cFileName;

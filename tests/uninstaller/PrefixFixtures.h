@@ -7,7 +7,7 @@
 
 #include "HostLink.h"
 #include "ScopedRegistryString.h"
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace fixtures {
 

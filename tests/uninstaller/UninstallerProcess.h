@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "UniqueHandle.h"
+#include "Win32Owners.h"
 
 namespace fixtures {
 

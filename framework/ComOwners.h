@@ -1,7 +1,11 @@
 #pragma once
+#include <windows.h>
+#include <oleauto.h>
 #include <unknwn.h>
 
 #include <utility>
+
+#include "UniqueOwner.h"
 
 // The one COM smart pointer of the programs: released once, by its holder.
 template <typename T>
@@ -54,4 +58,31 @@ class ComPtr {
 
  private:
   T* ptr_ = nullptr;
+};
+
+// BSTR, SAFEARRAY and CoTaskMem blocks: the same owner as the handles.
+using UniqueBstr = UniqueOwner<NullIsNone<BSTR, &SysFreeString>>;
+using UniqueSafeArray = UniqueOwner<NullIsNone<SAFEARRAY*, &SafeArrayDestroy>>;
+template <typename T>
+using UniqueCoTaskMem = UniqueOwner<NullIsNone<T*, &CoTaskMemFree>>;
+
+[[nodiscard]] inline UniqueBstr CopyBstr(const wchar_t* text) {
+  return UniqueBstr(SysAllocString(text));
+}
+
+// A VARIANT cleared once when it goes out of scope.
+class ScopedVariant {
+ public:
+  ScopedVariant() { VariantInit(&v_); }
+  ~ScopedVariant() { VariantClear(&v_); }
+  ScopedVariant(const ScopedVariant&) = delete;
+  ScopedVariant& operator=(const ScopedVariant&) = delete;
+
+  VARIANT* Get() { return &v_; }
+  const VARIANT* Get() const { return &v_; }
+  VARIANT* operator->() { return &v_; }
+  void Clear() { VariantClear(&v_); }
+
+ private:
+  VARIANT v_;
 };
