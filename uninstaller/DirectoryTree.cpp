@@ -21,9 +21,9 @@ bool ResolvesWithin(const std::wstring& path, const std::wstring& root) {
 // file instead of twice, and the file deleted is the one whose place was
 // checked. A file in use or read-only stays, as with DeleteFileW.
 void DeleteFileWithin(const std::wstring& path, const std::wstring& root) {
-  UniqueFileHandle file(CreateFileW(path.c_str(), DELETE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  UniqueFile file(CreateFileW(path.c_str(), DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file) return;
   const auto resolved = FinalPath(file.Get());
   if (!resolved || !uninstall::IsWithinFolder(*resolved, root)) return;
