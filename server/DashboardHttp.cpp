@@ -3,41 +3,7 @@
 #include <cctype>
 
 #include "HeaderText.h"
-
-namespace {
-
-const char* Reason(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 303:
-      return "See Other";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 408:
-      return "Request Timeout";
-    case 413:
-      return "Payload Too Large";
-    case 429:
-      return "Too Many Requests";
-    case 500:
-      return "Internal Server Error";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Error";
-  }
-}
-
-}  // namespace
+#include "HttpRequest.h"
 
 std::string HeaderValue(std::string_view head, std::string_view name) {
   std::size_t pos = head.find('\n');
@@ -94,7 +60,7 @@ bool SameOrigin(std::string_view origin, std::string_view host) {
 }
 
 std::string SerializeAnswer(const HttpAnswer& a) {
-  std::string r = "HTTP/1.1 " + std::to_string(a.status) + " " + Reason(a.status) + "\r\n";
+  std::string r = "HTTP/1.1 " + std::to_string(a.status) + " " + StatusText(a.status) + "\r\n";
   r += "Content-Type: " + a.contentType + "\r\n";
   r += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
   r += "Connection: close\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";

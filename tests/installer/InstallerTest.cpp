@@ -311,9 +311,7 @@ TEST_P(RefusedRequest, EndsWithAnErrorAndMakesNothing) {
   const std::wstring documents = Scratch(L"Valdris3");
   fs::create_directories(documents);
   ScopedUserRegistry registry;
-  ASSERT_TRUE(
-      registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                   L"Personal", REG_EXPAND_SZ, documents));
+  ASSERT_TRUE(PointDocumentsAt(registry, documents));
   ASSERT_TRUE(WriteFileBytes(Scratch(L"file"), "kept"));
   // A link to the scratch folder, as a junction would be.
   const std::string alias = testsupport::HostPathOf(Scratch(L"alias"));
@@ -347,9 +345,7 @@ TEST_F(SetupTest, AcceptsAFolderInsideTheDocuments) {
   const std::wstring documents = Scratch(L"documents");
   fs::create_directories(documents);
   ScopedUserRegistry registry;
-  ASSERT_TRUE(
-      registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                   L"Personal", REG_EXPAND_SZ, documents));
+  ASSERT_TRUE(PointDocumentsAt(registry, documents));
   EXPECT_EQ(InstallSilently(documents + L"\\Valdris3"), 0u);
   EXPECT_TRUE(Exists(documents + L"\\Valdris3\\vd.exe"));
 }
@@ -360,9 +356,7 @@ TEST_F(SetupTest, InstallsIntoAFolderOfTheGamesNameInsideTheChosenOne) {
   const std::wstring documents = Scratch(L"documents");
   fs::create_directories(documents);
   ScopedUserRegistry registry;
-  ASSERT_TRUE(
-      registry.Set(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                   L"Personal", REG_EXPAND_SZ, documents));
+  ASSERT_TRUE(PointDocumentsAt(registry, documents));
   const std::wstring withFiles = Scratch(L"with files");
   fs::create_directories(withFiles);
   ASSERT_TRUE(WriteFileBytes(withFiles + L"\\notes.txt", "kept"));

@@ -12,6 +12,9 @@
 namespace installertest {
 namespace {
 
+constexpr wchar_t kShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
 void RemoveTree(const std::wstring& path) {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
@@ -58,13 +61,15 @@ void SetupTest::SetUp() {
   // Under Wine the desktop is the Unix home folder, shared by every prefix,
   // and shortcuts also become Unix menu entries and icons there unless the
   // menu builder is off.
-  const wchar_t shellFolders[] =
-      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-  ASSERT_TRUE(registry_.Set(shellFolders, L"Desktop", REG_EXPAND_SZ, desktop_));
-  ASSERT_TRUE(registry_.Set(shellFolders, L"Programs", REG_EXPAND_SZ, programs_));
+  ASSERT_TRUE(registry_.Set(kShellFolders, L"Desktop", REG_EXPAND_SZ, desktop_));
+  ASSERT_TRUE(registry_.Set(kShellFolders, L"Programs", REG_EXPAND_SZ, programs_));
   ASSERT_TRUE(registry_.Set(L"Software\\Wine\\DllOverrides", L"winemenubuilder.exe", REG_SZ, L""));
   RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
   RemoveDefaultInstallation();
+}
+
+bool PointDocumentsAt(ScopedUserRegistry& registry, const std::wstring& folder) {
+  return registry.Set(kShellFolders, L"Personal", REG_EXPAND_SZ, folder);
 }
 
 void SetupTest::TearDown() {

@@ -22,6 +22,9 @@ inline const wchar_t kUninstallKey[] =
 
 // Each test gets its own desktop and Start menu, no uninstall entry and an
 // empty scratch folder; the installer's default folder is removed before and after.
+// Points the user's documents at folder until registry goes out of scope.
+[[nodiscard]] bool PointDocumentsAt(ScopedUserRegistry& registry, const std::wstring& folder);
+
 class SetupTest : public ::testing::Test {
  protected:
   void SetUp() override;
