@@ -136,7 +136,7 @@ CFrameGame::CFrameGame(std::wstring landingUrl, CLearnedUserName& userName)
 }
 
 CFrameGame::~CFrameGame() {
-  if (hiddenToTray_) Shell_NotifyIconW(NIM_DELETE, &trayData_);
+  if (hiddenToTray_) shell::Shell_NotifyIconW(NIM_DELETE, &trayData_);
 }
 
 std::wstring CFrameGame::ServerId() const {

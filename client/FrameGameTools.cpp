@@ -2,6 +2,7 @@
 
 #include "CacheClearing.h"
 #include "FrameGeometry.h"
+#include "SystemImports.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void CFrameGame::OnBossKey(int id) {
   // A minimized frame counts as visible and goes to the tray as well.
   if (!IsWindowVisible(hwnd)) return;
   wcsncpy(trayData_.szTip, L"Valdris3", ARRAYSIZE(trayData_.szTip) - 1);
-  Shell_NotifyIconW(NIM_ADD, &trayData_);
+  shell::Shell_NotifyIconW(NIM_ADD, &trayData_);
   ShowWindow(hwnd, SW_HIDE);
   hiddenToTray_ = true;
 }
@@ -93,7 +94,7 @@ void CFrameGame::OnBossKey(int id) {
 void CFrameGame::RestoreFromTray() {
   hiddenToTray_ = false;
   ShowWindow(GetHwnd(), SW_SHOW);
-  Shell_NotifyIconW(NIM_DELETE, &trayData_);
+  shell::Shell_NotifyIconW(NIM_DELETE, &trayData_);
   InvalidateRect(GetHwnd(), nullptr, TRUE);
 }
 
@@ -121,7 +122,7 @@ void CFrameGame::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
 void CFrameGame::OnTrayMenuItem(CImageItem* item) {
   const int id = item ? item->id : 0;
   if (id == kCloseRow) {
-    Shell_NotifyIconW(NIM_DELETE, &trayData_);
+    shell::Shell_NotifyIconW(NIM_DELETE, &trayData_);
     hiddenToTray_ = false;
     if (HasWindow(trayMenu_)) ShowWindow(trayMenu_.GetHwnd(), SW_HIDE);
     result = kResultOk;

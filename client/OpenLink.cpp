@@ -3,11 +3,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "SystemImports.h"
 #include "vd_config.h"
 
 void OpenInDefaultBrowser(const wchar_t* url) {
   if (!url || !*url) return;
-  ShellExecuteW(nullptr, L"open", url, nullptr, nullptr, SW_SHOW);
+  shell::ShellExecuteW(nullptr, L"open", url, nullptr, nullptr, SW_SHOW);
 }
 
 void OpenLink(int linkId, const LinkUser& user) {

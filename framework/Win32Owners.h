@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "SystemImports.h"
 #include "UniqueOwner.h"
 
 // For APIs that report failure as INVALID_HANDLE_VALUE (CreateFile, FindFirstFile).
@@ -23,8 +24,8 @@ using UniqueHGlobal = UniqueOwner<NullIsNone<HGLOBAL, &GlobalFree>>;
 using UniqueCFile = UniqueOwner<NullIsNone<std::FILE*, &std::fclose>>;
 
 // WinINet sessions, connections and requests; searches of the URL cache.
-using UniqueInternet = UniqueOwner<NullIsNone<HINTERNET, &InternetCloseHandle>>;
-using UniqueUrlCacheFind = UniqueOwner<NullIsNone<HANDLE, &FindCloseUrlCache>>;
+using UniqueInternet = UniqueOwner<NullIsNone<HINTERNET, &CloseInternetHandle>>;
+using UniqueUrlCacheFind = UniqueOwner<NullIsNone<HANDLE, &CloseUrlCacheFind>>;
 
 // GDI: each kind typed, so a handle cannot be handed to the wrong call.
 using UniqueBitmap = UniqueOwner<NullIsNone<HBITMAP, &DeleteObject>>;

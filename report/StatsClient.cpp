@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "SystemImports.h"
 #include "Win32Owners.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct ServerAddress {
   parts.lpszHostName = address->host;
   parts.dwHostNameLength = sizeof(address->host);
   parts.dwUrlPathLength = 256;  // with a null pointer: point into url
-  if (!InternetCrackUrlA(url, 0, 0, &parts)) return false;
+  if (!wininet::InternetCrackUrlA(url, 0, 0, &parts)) return false;
   address->host[std::min<DWORD>(parts.dwHostNameLength, sizeof(address->host) - 1)] = '\0';
   address->port = parts.nPort;
   if (parts.lpszUrlPath) address->path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
@@ -39,7 +40,7 @@ void BoundWaiting(HINTERNET request) {
   DWORD timeout = kTimeoutMs;
   for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
                        INTERNET_OPTION_RECEIVE_TIMEOUT}) {
-    InternetSetOptionA(request, option, &timeout, sizeof(timeout));
+    wininet::InternetSetOptionA(request, option, &timeout, sizeof(timeout));
   }
 }
 
@@ -51,13 +52,14 @@ void BoundWaiting(HINTERNET request) {
   buffers.lpcszHeader = kContentType;
   buffers.dwHeadersLength = sizeof(kContentType) - 1;
   buffers.dwBufferTotal = static_cast<DWORD>(body.size());
-  if (!HttpSendRequestExA(request, &buffers, nullptr, 0, 0)) return false;
+  if (!wininet::HttpSendRequestExA(request, &buffers, nullptr, 0, 0)) return false;
   std::size_t sent = 0;
   while (sent < body.size()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(body.size() - sent);
     // WinINet takes the data through a non-const pointer but only reads it.
-    if (!InternetWriteFile(request, const_cast<char*>(body.data() + sent), chunk, &written) ||
+    if (!wininet::InternetWriteFile(request, const_cast<char*>(body.data() + sent), chunk,
+                                    &written) ||
         written == 0) {
       return false;
     }
@@ -73,24 +75,24 @@ int PostReport(const std::string& body, const char* baseUrl, std::string* respon
   if (!baseUrl || body.size() > MAXDWORD) return kNotSent;
 
   UniqueInternet internet(
-      InternetOpenA("PostData", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+      wininet::InternetOpenA("PostData", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!internet) return kNotSent;
 
   ServerAddress address;
   if (!CrackBaseUrl(baseUrl, &address)) return kNotSent;
 
-  UniqueInternet connection(InternetConnectA(internet.Get(), address.host, address.port, nullptr,
-                                             nullptr, INTERNET_SERVICE_HTTP, 0, 1));
+  UniqueInternet connection(wininet::InternetConnectA(
+      internet.Get(), address.host, address.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1));
   if (!connection) return kNotSent;
 
-  UniqueInternet request(HttpOpenRequestA(connection.Get(), "POST", address.path.c_str(), nullptr,
-                                          nullptr, nullptr, 0, 1));
+  UniqueInternet request(wininet::HttpOpenRequestA(connection.Get(), "POST", address.path.c_str(),
+                                                   nullptr, nullptr, nullptr, 0, 1));
   if (!request) return kNotSent;
   BoundWaiting(request.Get());
 
   constexpr DWORD kReplace = HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE;
-  HttpAddRequestHeadersA(request.Get(), kContentType, static_cast<DWORD>(-1), kReplace);
-  HttpAddRequestHeadersA(request.Get(), kAccept, static_cast<DWORD>(-1), kReplace);
+  wininet::HttpAddRequestHeadersA(request.Get(), kContentType, static_cast<DWORD>(-1), kReplace);
+  wininet::HttpAddRequestHeadersA(request.Get(), kAccept, static_cast<DWORD>(-1), kReplace);
 
   if (!SendBody(request.Get(), body)) return kNotSent;
   // From here the report has reached the server: whatever it answers, or
@@ -101,10 +103,10 @@ int PostReport(const std::string& body, const char* baseUrl, std::string* respon
   // read would wait out the time-out once more.
   DWORD status = 0;
   DWORD statusSize = sizeof(status);
-  if (!HttpEndRequestA(request.Get(), nullptr, 0, 0) ||
-      !HttpQueryInfoA(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
-                      &statusSize, nullptr) ||
-      status == 0 || !InternetReadFile(request.Get(), answer, kResponseLimit, &read)) {
+  if (!wininet::HttpEndRequestA(request.Get(), nullptr, 0, 0) ||
+      !wininet::HttpQueryInfoA(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
+                               &status, &statusSize, nullptr) ||
+      status == 0 || !wininet::InternetReadFile(request.Get(), answer, kResponseLimit, &read)) {
     read = 0;
   }
   if (response) response->assign(answer, read);
