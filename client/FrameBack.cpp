@@ -30,6 +30,13 @@ constexpr LauncherButton kLauncherButtons[] = {
 
 }  // namespace
 
+std::vector<int> LauncherPictureIds() {
+  std::vector<int> ids;
+  for (const LauncherButton& b : kLauncherButtons) ids.push_back(b.image);
+  ids.push_back(IDP_LAUNCHER_BACK);
+  return ids;
+}
+
 CFrameBack::CFrameBack() { SetClassName(L"korvan_back"); }
 
 LRESULT CFrameBack::MessageHook(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "CloseMsgWnd.h"
 #include "GdiplusOwners.h"
 #include "Win32Owners.h"
@@ -6,6 +8,9 @@
 #include "WindowCtrl.h"
 
 class CFrameGame;
+
+// The pictures the launcher shows first, for decoding ahead (CSkinPreload).
+[[nodiscard]] std::vector<int> LauncherPictureIds();
 
 // The border window: the launcher picture carrying the login panel, and
 // after the switch to game mode a soft grey outline around the frame.

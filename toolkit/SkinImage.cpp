@@ -1,5 +1,7 @@
 #include "SkinImage.h"
 
+#include "SkinPreload.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -17,6 +19,11 @@ std::uint32_t NextImageSerial() {
 }
 
 ImagePtr LoadPngImage(int id) {
+  if (ImagePtr preloaded = TakePreloadedImage(id)) return preloaded;
+  return DecodePngImage(id);
+}
+
+ImagePtr DecodePngImage(int id) {
   if (id == 0) return nullptr;
   // The module and its resources stay loaded for the process: nothing to free.
   HMODULE module = GetModuleHandleW(nullptr);
