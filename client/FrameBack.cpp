@@ -69,8 +69,9 @@ void CFrameBack::OnCreate(CREATESTRUCTW*) {
     }
   }
   paint.AddStatic(IDP_LAUNCHER_BACK, kLauncherPictureId, false, client);
+  // Hands the first picture over; the container hands it over again when the
+  // window is shown, so nothing here draws it a third time.
   paint.EnableLayered();
-  paint.UpdateLayered();
 }
 
 void CFrameBack::OnDestroy() {
@@ -83,10 +84,6 @@ void CFrameBack::OnMove(int, int) {
   GetWindowRect(GetHwnd(), &r);
   MoveWindow(ownerFrame_->GetHwnd(), r.left + kPanelOffsetX, r.top + kPanelOffsetY, kPanelWidth,
              kPanelHeight, TRUE);
-}
-
-void CFrameBack::OnShowWindow(WPARAM shown, LPARAM) {
-  if (shown) paint.UpdateLayered();
 }
 
 bool CFrameBack::OnLauncherButton(CImageButton* button) {

@@ -23,7 +23,6 @@ class CFrameBack : public CWindowCtrl {
   void OnCreate(CREATESTRUCTW* create) override;
   void OnDestroy() override;
   void OnMove(int x, int y) override;
-  void OnShowWindow(WPARAM shown, LPARAM status) override;
 
   // Drops the picture and buttons for good; from now on the frame leads.
   void SwitchToBorderMode();
