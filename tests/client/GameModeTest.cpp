@@ -214,7 +214,7 @@ class GameModeTest : public GameSessionTest {
   }
 
   // The tip of each button shows its text beside the pointer; moving off the
-  // buttons hides it; over the tool button it stays away
+  // buttons or off the caption bar hides it; over the tool button it stays away
   // while the tool menu is open.
   void CheckTips(const RECT& restored) {
     CAppManager tipApp;
@@ -249,6 +249,22 @@ class GameModeTest : public GameSessionTest {
       testsupport::PumpFor(100);
       EXPECT_EQ(TipPixelsDiffering(reference, wanted), 0) << "tip pixels of button " << b.id;
       ASSERT_NO_FATAL_FAILURE(moveOffButtons());
+    }
+
+    // Leaving the caption bar in one jump, the frame sees no move off the
+    // buttons: only its WM_MOUSELEAVE can take the tip away.
+    const struct {
+      const char* where;
+      POINT to;
+    } offCaption[] = {{"on the page", {restored.left + 400, restored.top + 300}},
+                      {"above the window", {restored.left + 400, restored.top - 30}}};
+    for (const auto& off : offCaption) {
+      ASSERT_TRUE(MovePointer(ButtonCentre(frame_, Button(10013))));
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return VisibleTip() != nullptr; }, kWaitMs))
+          << "no tip before leaving " << off.where;
+      ASSERT_TRUE(MovePointer(off.to));
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return VisibleTip() == nullptr; }, 3000))
+          << "the tip stayed with the pointer " << off.where;
     }
 
     HWND menu = OpenToolMenu();
@@ -429,6 +445,11 @@ TEST_F(GameModeTest, TheCaptionBarItsTipsToolsTrayAndBorderInGameMode) {
 
   // Restored (Wine keeps a maximized window's X size without a window
   // manager, so the screen shows the truth only now): centred at the game size.
+  // The real pointer on the button first: Wine's TrackMouseEvent succeeds
+  // without tracking anything while the pointer is over another window (the
+  // page), where Windows would post WM_MOUSELEAVE at once, and the frame would
+  // then wait for a leave that never comes.
+  ASSERT_TRUE(MovePointer(ButtonCentre(frame_, kRestoreButton)));
   ClickButton(frame_, kRestoreButton);
   ASSERT_TRUE(testsupport::PumpUntil(
       [&] {
