@@ -1,7 +1,18 @@
 #include "SystemImports.h"
 
+#include <cwchar>
+
 HMODULE SystemLibraryTraits::Load(const wchar_t* name) {
-  return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  // A system without the search flags (Windows 7 before its 2011 update):
+  // the full path into the system folder.
+  wchar_t path[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length + 1 + wcslen(name) >= MAX_PATH) return nullptr;
+  path[length] = L'\\';
+  wcscpy(path + length + 1, name);
+  return LoadLibraryW(path);
 }
 
 void SystemLibraryTraits::Free(HMODULE module) { FreeLibrary(module); }
