@@ -103,8 +103,13 @@ class Parser {
       return nullptr;
     }
     if (word == "refuse") {
-      if (rest != "create") return "refuse takes create";
-      result_.script.refuseCreation = true;
+      if (rest == "create") {
+        result_.script.refuseCreation = true;
+      } else if (rest == "activeobject") {
+        result_.script.refuseActiveObject = true;
+      } else {
+        return "refuse takes create or activeobject";
+      }
       return nullptr;
     }
     if (!page_) return "a page line must come first";

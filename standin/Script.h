@@ -46,7 +46,8 @@ struct ScriptPage {
 
 struct Script {
   std::vector<ScriptPage> pages;
-  bool refuseCreation = false;  // the control cannot be created at all
+  bool refuseCreation = false;      // the control cannot be created at all
+  bool refuseActiveObject = false;  // made, but without IOleInPlaceActiveObject
 };
 
 struct ScriptProblem {

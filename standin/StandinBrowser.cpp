@@ -59,7 +59,7 @@ HRESULT StandinBrowser::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IOleObject*>(this);
   else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject)
     *out = static_cast<IOleInPlaceObject*>(this);
-  else if (iid == IID_IOleInPlaceActiveObject)
+  else if (iid == IID_IOleInPlaceActiveObject && !script_.refuseActiveObject)
     *out = static_cast<IOleInPlaceActiveObject*>(this);
   else if (iid == IID_IPersist || iid == IID_IPersistStorage)
     *out = static_cast<IPersistStorage*>(this);

@@ -238,28 +238,50 @@ TEST_F(StandinSiteTest, TabInTheFlashWindowIsConsumedOtherKeysGoToTheControl) {
   EXPECT_EQ(GetFocus(), flash);
 }
 
-// A control that cannot be made: the host says so, keeps no part of it and
-// stays usable as a host that has none.
+// A control that cannot be made, or only half: the host says so, keeps no
+// part of it (the control is released before CreateBrowser returns) and stays
+// usable as a host that has none.
 TEST(StandinSiteRefused, AControlThatCannotBeMadeLeavesNothingHalfMade) {
-  testsupport::StandinSession standin(L"refused_create",
-                                      "refuse create\npage http://game/form.html\n  title Form\n");
-  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
-                              nullptr, nullptr);
-  ASSERT_TRUE(host);
-  {
-    CWebBrowser site;
-    EXPECT_FALSE(site.CreateBrowser(host));
-    EXPECT_FALSE(standin.LinesStartingWith("IClassFactory::CreateInstance").empty())
-        << "the control was asked for";
-    EXPECT_TRUE(standin.LinesStartingWith("IOleObject::").empty())
-        << "a control was made after all";
-    EXPECT_EQ(site.GetBrowserWindow(), nullptr);
-    EXPECT_EQ(GetWindow(host, GW_CHILD), nullptr) << "a window was left in the host";
-    MSG key = {host, WM_KEYDOWN, VK_TAB, 0, 0, {}};
-    EXPECT_EQ(site.TranslateBrowserKey(&key), E_NOTIMPL);
-    EXPECT_NE(site.Navigate(L"http://game/form.html", 2), 1);
+  struct Row {
+    const wchar_t* name;
+    const char* refusal;
+    bool made;  // the class factory gave a control
+  } rows[] = {{L"refused_create", "refuse create\n", false},
+              {L"refused_active_object", "refuse activeobject\n", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.refusal);
+    testsupport::StandinSession standin(
+        row.name, std::string(row.refusal) + "page http://game/form.html\n  title Form\n");
+    HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(host);
+    {
+      CWebBrowser site;
+      EXPECT_FALSE(site.CreateBrowser(host));
+      EXPECT_FALSE(standin.LinesStartingWith("IClassFactory::CreateInstance").empty())
+          << "the control was asked for";
+      if (row.made) {
+        EXPECT_FALSE(standin
+                         .LinesStartingWith("IUnknown::QueryInterface "
+                                            "{00000117-0000-0000-C000-000000000046} not supported")
+                         .empty())
+            << "the missing part was asked for";
+      } else {
+        EXPECT_TRUE(standin.LinesStartingWith("IOleObject::").empty())
+            << "a control was made after all";
+      }
+      EXPECT_TRUE(standin.LinesStartingWith("IOleObject::DoVerb").empty())
+          << "the control was activated";
+      EXPECT_EQ(standin.LinesStartingWith("StandinBrowser::~StandinBrowser").size(), 1u)
+          << "the control is still held";
+      EXPECT_EQ(site.GetBrowserWindow(), nullptr);
+      EXPECT_EQ(GetWindow(host, GW_CHILD), nullptr) << "a window was left in the host";
+      MSG key = {host, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+      EXPECT_EQ(site.TranslateBrowserKey(&key), E_NOTIMPL);
+      EXPECT_NE(site.Navigate(L"http://game/form.html", 2), 1);
+    }
+    DestroyWindow(host);
   }
-  DestroyWindow(host);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
       "  error 404\n"
       "  silent NavigateComplete2\n"
       "  silent DocumentComplete\n"
-      "refuse create\n");
+      "refuse create\n"
+      "refuse activeobject\n");
   ASSERT_TRUE(parsed.problems.empty())
       << parsed.problems[0].line << ": " << parsed.problems[0].message;
   ASSERT_EQ(parsed.script.pages.size(), 2u);
@@ -59,6 +60,7 @@ TEST(StandinScript, ReadsEveryKindOfLine) {
   EXPECT_EQ(p.loadMs, 40);
   EXPECT_EQ(p.hangMs, 12000);
   EXPECT_TRUE(parsed.script.refuseCreation);
+  EXPECT_TRUE(parsed.script.refuseActiveObject);
   ASSERT_EQ(p.actions.size(), 3u);
   EXPECT_EQ(p.actions[0].kind, ActionKind::NewWindow);
   EXPECT_EQ(p.actions[0].delayMs, 150);
@@ -98,7 +100,7 @@ TEST(StandinScript, SkipsBadLinesAndSaysWhere) {
       {"frame", "frame needs a URL"},
       {"flash now", "flash takes nothing"},
       {"hang long", "hang needs milliseconds"},
-      {"refuse navigation", "refuse takes create"},
+      {"refuse navigation", "refuse takes create or activeobject"},
       {"silent TitleChange", "silent takes NavigateComplete2 or DocumentComplete"},
   };
   for (const Case& c : cases) {
