@@ -1,22 +1,19 @@
 #include "AppManager.h"
 
-#include <gdiplus.h>
-
 #include <algorithm>
 
 #include "AppRegistry.h"
+#include "GdiplusOwners.h"
 #include "WindowCtrl.h"
 
 void CAppManager::Run() {
   if (!RegisterApp(this)) return;
   SetAppInstance(GetModuleHandleW(nullptr));
-  Gdiplus::GdiplusStartupInput input;
-  Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr);
+  const GdiplusSession gdiplus;
   if (InitInstance() && WindowCount() > 0) {
     RunMessageLoop();
   }
   UnregisterApp(ThreadId());
-  Gdiplus::GdiplusShutdown(gdiplusToken_);
 }
 
 bool CAppManager::RunMessageLoop() {

@@ -50,6 +50,5 @@ class CAppManager {
   std::vector<CWindowCtrl*> windows_;
   std::atomic<DWORD> threadId_{0};
   CAppManager* next_ = nullptr;
-  ULONG_PTR gdiplusToken_ = 0;
   bool inLoop_ = false;
 };

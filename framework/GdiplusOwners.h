@@ -13,6 +13,25 @@ using std::min;
 
 #include "ComOwners.h"
 
+// GDI+ for the owner's lifetime. Sessions nest, so each part that draws
+// before or beside another holds its own.
+class GdiplusSession {
+ public:
+  GdiplusSession() {
+    Gdiplus::GdiplusStartupInput input;
+    if (Gdiplus::GdiplusStartup(&token_, &input, nullptr) != Gdiplus::Ok) token_ = 0;
+  }
+  ~GdiplusSession() {
+    if (token_) Gdiplus::GdiplusShutdown(token_);
+  }
+  GdiplusSession(const GdiplusSession&) = delete;
+  GdiplusSession& operator=(const GdiplusSession&) = delete;
+  [[nodiscard]] bool Started() const { return token_ != 0; }
+
+ private:
+  ULONG_PTR token_ = 0;
+};
+
 // GDI+ objects come from the GDI+ allocator (GdiplusBase's operator new), so
 // the default deleter frees them correctly; each has exactly one owner.
 using FontPtr = std::unique_ptr<Gdiplus::Font>;

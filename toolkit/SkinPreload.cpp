@@ -12,9 +12,7 @@ std::atomic<CSkinPreload*> g_preload{nullptr};
 CSkinPreload::CSkinPreload(std::vector<int> ids) {
   entries_.reserve(ids.size());
   for (int id : ids) entries_.push_back({id, nullptr});
-  Gdiplus::GdiplusStartupInput input;
-  gdiplusStarted_ = Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr) == Gdiplus::Ok;
-  if (gdiplusStarted_) thread_.Reset(CreateThread(nullptr, 0, &Decode, this, 0, nullptr));
+  if (gdiplus_.Started()) thread_.Reset(CreateThread(nullptr, 0, &Decode, this, 0, nullptr));
   CSkinPreload* none = nullptr;
   g_preload.compare_exchange_strong(none, this);
 }
@@ -24,7 +22,6 @@ CSkinPreload::~CSkinPreload() {
   g_preload.compare_exchange_strong(self, nullptr);
   Join();
   entries_.clear();
-  if (gdiplusStarted_) Gdiplus::GdiplusShutdown(gdiplusToken_);
 }
 
 DWORD WINAPI CSkinPreload::Decode(void* self) {

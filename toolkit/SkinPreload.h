@@ -31,8 +31,8 @@ class CSkinPreload {
     int id;
     ImagePtr image;
   };
-  ULONG_PTR gdiplusToken_ = 0;
-  bool gdiplusStarted_ = false;
+  // First, so that it ends last, after the pictures decoded here.
+  GdiplusSession gdiplus_;
   // Written by the thread only until it ends; read under lock_ after Join.
   std::vector<Entry> entries_;
   SlimLock lock_;
